@@ -1,0 +1,31 @@
+#pragma once
+// App settings: read from a settings file (key=value lines) and the command line (--key=value).
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+
+namespace qv {
+
+class Settings {
+public:
+    QString value(const QString& key, const QString& fallback = {}) const;
+    bool has(const QString& key) const { return values_.count(key) != 0; }
+    void set(const QString& key, const QString& value) { values_[key] = value; }
+
+    // Lines "key=value"; blank lines and lines starting with '#' are skipped. Returns an error
+    // text naming the line, or an empty string.
+    QString loadFile(const QString& path);
+    // Arguments "--key=value"; "--settings=FILE" loads a file first. Unknown forms are errors.
+    QString loadArguments(const QStringList& args);
+
+    // Refuses a game service address that is neither https nor a loopback address: the password
+    // travels in its requests. Returns an error text or an empty string.
+    QString validate() const;
+
+private:
+    std::map<QString, QString> values_;
+};
+
+}  // namespace qv

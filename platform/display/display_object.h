@@ -1,0 +1,183 @@
+#pragma once
+// The display tree: objects with a 2D transform, alpha, visibility, a colour transform,
+// a turn about the vertical axis (drawn with the root's perspective), masks, children and input.
+//
+// Ownership: a parent owns its children (shared_ptr); a screen may keep further references.
+// removeChild() is immediate; the removed object is kept alive until the end of the current
+// scheduler pass, so the handler that removed it can finish. Callbacks that may outlive a call
+// hold guard() (a weak handle) and are skipped once the object is gone.
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace qv {
+
+class Stage;
+class MovieClip;
+class TextField;
+
+// Flash-style colour transform: channel' = channel * multiplier + offset (offsets in 0..255).
+struct ColorTransform {
+    double rm = 1, gm = 1, bm = 1, am = 1;
+    double ro = 0, go = 0, bo = 0, ao = 0;
+    bool isIdentity() const {
+        return rm == 1 && gm == 1 && bm == 1 && am == 1 && ro == 0 && go == 0 && bo == 0 && ao == 0;
+    }
+    // Every pixel takes the colour (0xRRGGBB) by amount 0..1 and keeps its alpha.
+    static ColorTransform tint(unsigned colour, double amount);
+    static ColorTransform lerp(const ColorTransform& a, const ColorTransform& b, double t);
+    ColorTransform concat(const ColorTransform& inner) const;  // this applied after inner
+    bool operator==(const ColorTransform&) const = default;
+};
+
+class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+public:
+    using Ptr = std::shared_ptr<DisplayObject>;
+    DisplayObject();
+    virtual ~DisplayObject();
+    DisplayObject(const DisplayObject&) = delete;
+    DisplayObject& operator=(const DisplayObject&) = delete;
+
+    // --- properties -------------------------------------------------------------------
+    const QString& name() const { return name_; }
+    void setName(const QString& n) { name_ = n; }
+    double x() const { return x_; }
+    double y() const { return y_; }
+    void setX(double v) { x_ = v; }
+    void setY(double v) { y_ = v; }
+    void setPosition(double px, double py) { x_ = px; y_ = py; }
+    double scaleX() const { return scaleX_; }
+    double scaleY() const { return scaleY_; }
+    void setScaleX(double v) { scaleX_ = v; }
+    void setScaleY(double v) { scaleY_ = v; }
+    void setScale(double v) { scaleX_ = scaleY_ = v; }
+    double rotation() const { return rotation_; }  // degrees, clockwise
+    void setRotation(double v) { rotation_ = v; }
+    double rotationY() const { return rotationY_; }  // degrees about the vertical axis
+    void setRotationY(double v) { rotationY_ = v; }
+    double alpha() const { return alpha_; }
+    void setAlpha(double v) { alpha_ = v; }
+    bool visible() const { return visible_; }
+    void setVisible(bool v) { visible_ = v; }
+    const ColorTransform& colorTransform() const { return color_; }
+    void setColorTransform(const ColorTransform& c) { color_ = c; }
+
+    // Masks: the mask object is not drawn; only the parts of this object inside it are drawn
+    // and hit. The mask may be a child of any container (usually a sibling).
+    void setMask(const Ptr& mask);
+    DisplayObject* mask() const { return mask_.lock().get(); }
+    bool isMask() const { return maskUsers_ > 0; }
+
+    // Bounds of this object (and its children) in its parent's space; setting width or height
+    // scales the object.
+    QRectF boundsInParent() const;
+    QRectF boundsIn(const DisplayObject* space) const;
+    double width() const { return boundsInParent().width(); }
+    double height() const { return boundsInParent().height(); }
+    void setWidth(double w);
+    void setHeight(double h);
+
+    // --- tree ---------------------------------------------------------------------------
+    DisplayObject* parent() const { return parent_; }
+    Stage* stage() const;
+    bool onStage() const { return stage() != nullptr; }
+    int numChildren() const { return static_cast<int>(children_.size()); }
+    const Ptr& childAt(int i) const { return children_.at(static_cast<std::size_t>(i)); }
+    const std::vector<Ptr>& children() const { return children_; }
+    // Adds on top (or at index); a child that has a parent is moved here first.
+    void addChild(const Ptr& child);
+    void addChildAt(const Ptr& child, int index);
+    // Removing what is not a child changes nothing.
+    void removeChild(const Ptr& child) { removeChild(child.get()); }
+    void removeChild(DisplayObject* child);
+    void removeChildren();
+    int childIndex(const DisplayObject* child) const;  // -1 when not a child
+    // The first child with that instance name, or a dotted path "a_mc.b_txt".
+    DisplayObject* childByName(const QString& nameOrPath) const;
+    template <class T> T* child(const QString& nameOrPath) const {
+        return dynamic_cast<T*>(childByName(nameOrPath));
+    }
+    // Depth-first search of the whole subtree for an instance name.
+    DisplayObject* findDescendant(const QString& name) const;
+    template <class T> std::shared_ptr<T> sharedAs() {
+        return std::dynamic_pointer_cast<T>(shared_from_this());
+    }
+
+    // A weak handle for callbacks that may outlive this object.
+    std::weak_ptr<const void> guard() const { return weak_from_this(); }
+
+    // Called by the host that holds a screen: to this object's display parent as a host.
+    template <class T> T* host() const { return dynamic_cast<T*>(parent_); }
+
+    // --- input --------------------------------------------------------------------------
+    // One tap handler per object: setting it again replaces it, so it never fires twice.
+    void setTapHandler(std::function<void()> fn) { tap_ = std::move(fn); }
+    void clearTapHandler() { tap_ = nullptr; }
+    bool hasTapHandler() const { return static_cast<bool>(tap_); }
+    void onTouchBegin(std::function<void(QPointF stagePoint)> fn) { touchBegin_ = std::move(fn); }
+    bool hasTouchBegin() const { return static_cast<bool>(touchBegin_); }
+    // false: neither this object nor its children are hit (input passes to what lies below).
+    void setMouseEnabled(bool v) { mouseEnabled_ = v; }
+    bool mouseEnabled() const { return mouseEnabled_; }
+    // A blocker takes hits on its whole bounds even where nothing is drawn.
+    void setBlocker(bool v) { blocker_ = v; }
+    bool blocker() const { return blocker_; }
+
+    // Frame-entered listeners run on every display frame while the object is on stage.
+    void addEnterFrame(std::function<void()> fn) { enterFrame_.push_back(std::move(fn)); }
+    void clearEnterFrame() { enterFrame_.clear(); }
+
+    // --- internals used by the stage, the renderer and the timeline ------------------------
+    QTransform localTransform() const;  // own space -> parent space (2D only)
+    QTransform transformTo(const DisplayObject* ancestor) const;  // own space -> ancestor space
+    // Own drawing (not the children's) in own coordinates.
+    virtual void paintSelf(QPainter&) {}
+    virtual QRectF selfBounds() const { return {}; }
+    // Whether own drawing is hit at a point in own coordinates (default: inside selfBounds).
+    virtual bool hitSelf(QPointF local) const { return selfBounds().contains(local); }
+    virtual void advanceFrame() {}     // timeline step (MovieClip)
+    virtual void runFrameScripts() {}  // pending frame script (MovieClip)
+    void runEnterFrame();
+    void invokeTap();
+    void invokeTouchBegin(QPointF stagePoint);
+    // True for children that a timeline placed (kept in their layer order).
+    int timelineSlot() const { return timelineSlot_; }
+    void setTimelineSlot(int s) { timelineSlot_ = s; }
+    // Bumped whenever the object's own drawing changes (render caches).
+    std::uint64_t contentVersion() const { return contentVersion_; }
+
+protected:
+    void touchContent() { ++contentVersion_; }
+    virtual void addedToParent() {}
+
+private:
+    friend class Renderer;
+    void detachFromParent();
+    QString name_;
+    double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0, rotationY_ = 0, alpha_ = 1;
+    bool visible_ = true;
+    bool mouseEnabled_ = true;
+    bool blocker_ = false;
+    ColorTransform color_;
+    std::weak_ptr<DisplayObject> mask_;
+    int maskUsers_ = 0;
+    DisplayObject* parent_ = nullptr;
+    std::vector<Ptr> children_;
+    std::function<void()> tap_;
+    std::function<void(QPointF)> touchBegin_;
+    std::vector<std::function<void()>> enterFrame_;
+    int timelineSlot_ = -1;
+    std::uint64_t contentVersion_ = 0;
+};
+
+// An empty container (Flash's Sprite).
+class Sprite : public DisplayObject {};
+
+}  // namespace qv

@@ -1,0 +1,71 @@
+// Leaf art drawing.
+#include "platform/display/graphic.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cmath>
+
+namespace qv {
+
+SvgGraphic::SvgGraphic(std::shared_ptr<QSvgRenderer> renderer, QSizeF size)
+    : renderer_(std::move(renderer)), size_(size) {}
+
+void SvgGraphic::paintSelf(QPainter& p) {
+    if (!renderer_ || size_.isEmpty()) return;
+    const QTransform& t = p.worldTransform();
+    const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    // Quantised so small scale tweens reuse the cache; rotated or projected art stays sharp enough.
+    const double q = std::max(0.25, std::ceil(scale * 4.0) / 4.0);
+    if (cache_.isNull() || q != cacheScale_) {
+        const QSize px(std::max(1, int(std::ceil(size_.width() * q))), std::max(1, int(std::ceil(size_.height() * q))));
+        if (px.width() > 4096 || px.height() > 4096) {
+            renderer_->render(&p, QRectF(QPointF(0, 0), size_));
+            return;
+        }
+        cache_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
+        cache_.fill(Qt::transparent);
+        QPainter cp(&cache_);
+        cp.setRenderHint(QPainter::Antialiasing);
+        cp.scale(q, q);
+        renderer_->render(&cp, QRectF(QPointF(0, 0), size_));
+        cacheScale_ = q;
+    }
+    p.drawImage(QRectF(QPointF(0, 0), size_), cache_);
+}
+
+void ShapeGraphic::paintSelf(QPainter& p) {
+    p.setPen(spec_.strokeWidth > 0 && spec_.stroke.alpha() > 0 ? QPen(spec_.stroke, spec_.strokeWidth) : QPen(Qt::NoPen));
+    p.setBrush(spec_.fill.alpha() > 0 ? QBrush(spec_.fill) : QBrush(Qt::NoBrush));
+    switch (spec_.kind) {
+    case ShapeSpec::Kind::Rect:
+        if (spec_.radius > 0) p.drawRoundedRect(spec_.rect, spec_.radius, spec_.radius);
+        else p.drawRect(spec_.rect);
+        break;
+    case ShapeSpec::Kind::Ellipse: p.drawEllipse(spec_.rect); break;
+    case ShapeSpec::Kind::Polygon: p.drawPolygon(spec_.points); break;
+    }
+}
+
+QRectF ShapeGraphic::selfBounds() const {
+    const QRectF r = spec_.kind == ShapeSpec::Kind::Polygon ? spec_.points.boundingRect() : spec_.rect;
+    const double h = spec_.strokeWidth / 2;
+    return r.adjusted(-h, -h, h, h);
+}
+
+bool ShapeGraphic::hitSelf(QPointF local) const {
+    if (spec_.kind == ShapeSpec::Kind::Polygon) return spec_.points.containsPoint(local, Qt::OddEvenFill);
+    if (spec_.kind == ShapeSpec::Kind::Ellipse) {
+        QPainterPath path;
+        path.addEllipse(spec_.rect);
+        return path.contains(local);
+    }
+    return selfBounds().contains(local);
+}
+
+void Bitmap::paintSelf(QPainter& p) {
+    if (image_.isNull()) return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QPointF(0, 0), image_);
+}
+
+}  // namespace qv

@@ -1,0 +1,67 @@
+#pragma once
+// Leaf art: vector art from SVG, simple authored shapes and bitmaps.
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <memory>
+
+#include "platform/display/display_object.h"
+
+class QSvgRenderer;
+
+namespace qv {
+
+// SVG art drawn at (0, 0) with its view box size (or the given size). Rendered images are
+// cached per scale, so a frame only blits them.
+class SvgGraphic : public DisplayObject {
+public:
+    SvgGraphic(std::shared_ptr<QSvgRenderer> renderer, QSizeF size);
+    void paintSelf(QPainter& p) override;
+    QRectF selfBounds() const override { return QRectF(QPointF(0, 0), size_); }
+
+private:
+    std::shared_ptr<QSvgRenderer> renderer_;
+    QSizeF size_;
+    QImage cache_;
+    double cacheScale_ = 0;
+};
+
+// An authored shape: rectangle (optionally rounded), ellipse or polygon, fill and stroke.
+struct ShapeSpec {
+    enum class Kind { Rect, Ellipse, Polygon } kind = Kind::Rect;
+    QRectF rect;
+    double radius = 0;
+    QPolygonF points;
+    QColor fill = Qt::transparent;
+    QColor stroke = Qt::transparent;
+    double strokeWidth = 0;
+};
+
+class ShapeGraphic : public DisplayObject {
+public:
+    explicit ShapeGraphic(ShapeSpec spec) : spec_(std::move(spec)) {}
+    void paintSelf(QPainter& p) override;
+    QRectF selfBounds() const override;
+    bool hitSelf(QPointF local) const override;
+    void setFill(QColor c) { spec_.fill = c; touchContent(); }
+    const ShapeSpec& spec() const { return spec_; }
+
+private:
+    ShapeSpec spec_;
+};
+
+// A bitmap at (0, 0), drawn smoothly when scaled.
+class Bitmap : public DisplayObject {
+public:
+    explicit Bitmap(QImage image = {}) : image_(std::move(image)) {}
+    void setImage(QImage image) { image_ = std::move(image); touchContent(); }
+    const QImage& image() const { return image_; }
+    void paintSelf(QPainter& p) override;
+    QRectF selfBounds() const override { return QRectF(0, 0, image_.width(), image_.height()); }
+
+private:
+    QImage image_;
+};
+
+}  // namespace qv

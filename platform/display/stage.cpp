@@ -1,0 +1,163 @@
+// Stage: frame processing, hit testing and touch dispatch.
+#include "platform/display/stage.h"
+
+#include <vector>
+
+#include "platform/display/text_field.h"
+#include "platform/motion/tween.h"
+#include "platform/runtime.h"
+#include "platform/time/scheduler.h"
+
+namespace qv {
+
+Stage::Stage() { setName("stage"); }
+
+void Stage::setPerspectiveProjection(double fov, QPointF centre) {
+    fov_ = fov;
+    projectionCentre_ = centre;
+}
+
+namespace {
+void collect(const DisplayObject::Ptr& o, std::vector<DisplayObject::Ptr>& out) {
+    out.push_back(o);
+    for (const auto& c : o->children()) collect(c, out);
+}
+}  // namespace
+
+void Stage::frame() {
+    rt().tweens().step(rt().scheduler().now());
+    // Snapshot the tree: changes made by handlers during this frame apply from the next one.
+    std::vector<Ptr> objects;
+    for (const auto& c : children()) collect(c, objects);
+    for (const auto& o : objects)
+        if (o->onStage()) o->advanceFrame();
+    for (const auto& o : objects)
+        if (o->onStage()) o->runEnterFrame();
+    for (const auto& o : objects)
+        if (o->onStage()) o->runFrameScripts();
+}
+
+DisplayObject* Stage::hitIn(const DisplayObject* obj, const QTransform& parentToStage, QPointF p) const {
+    if (!obj->visible() || !obj->mouseEnabled() || obj->isMask()) return nullptr;
+    const QTransform toStage = obj->localTransform() * parentToStage;
+    if (const DisplayObject* m = obj->mask()) {
+        if (!m->boundsIn(this).contains(p)) return nullptr;
+    }
+    bool invertible = false;
+    const QTransform inv = toStage.inverted(&invertible);
+    if (!invertible) return nullptr;
+    const auto& kids = obj->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        if (DisplayObject* h = hitIn(it->get(), toStage, p)) return h;
+    }
+    const QPointF local = inv.map(p);
+    if (obj->blocker()) {
+        if (obj->boundsIn(obj).contains(local)) return const_cast<DisplayObject*>(obj);
+    } else if (obj->hitSelf(local)) {
+        return const_cast<DisplayObject*>(obj);
+    }
+    return nullptr;
+}
+
+DisplayObject* Stage::hitTest(QPointF p) const {
+    const auto& kids = children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        if (DisplayObject* h = hitIn(it->get(), QTransform(), p)) return h;
+    }
+    return nullptr;
+}
+
+DisplayObject* Stage::tapTarget(QPointF p) const {
+    for (DisplayObject* o = hitTest(p); o && o != this; o = o->parent())
+        if (o->hasTapHandler()) return o;
+    return nullptr;
+}
+
+void Stage::touchBegin(QPointF p) {
+    DisplayObject* hit = hitTest(p);
+    DisplayObject* tapT = tapTarget(p);
+    pressed_ = tapT ? tapT->weak_from_this() : std::weak_ptr<DisplayObject>();
+    if (auto* tf = dynamic_cast<TextField*>(hit); tf && tf->isInput()) setFocus(tf);
+    for (DisplayObject* o = hit; o && o != this; o = o->parent()) {
+        if (o->hasTouchBegin()) {
+            o->invokeTouchBegin(p);
+            break;
+        }
+    }
+}
+
+void Stage::touchMove(QPointF p) { notifyTouch(p, false); }
+
+void Stage::touchEnd(QPointF p) {
+    auto pressed = pressed_.lock();
+    pressed_.reset();
+    if (pressed && tapTarget(p) == pressed.get()) pressed->invokeTap();
+    notifyTouch(p, true);
+}
+
+std::uint64_t Stage::addTouchMoveListener(std::weak_ptr<const void> guard, TouchFn fn) {
+    const auto id = nextListener_++;
+    touchListeners_[id] = TouchListener{std::move(guard), std::move(fn), false};
+    return id;
+}
+
+std::uint64_t Stage::addTouchEndListener(std::weak_ptr<const void> guard, TouchFn fn) {
+    const auto id = nextListener_++;
+    touchListeners_[id] = TouchListener{std::move(guard), std::move(fn), true};
+    return id;
+}
+
+void Stage::removeTouchListener(std::uint64_t id) { touchListeners_.erase(id); }
+
+void Stage::notifyTouch(QPointF p, bool end) {
+    std::vector<std::uint64_t> ids;
+    for (auto& [id, l] : touchListeners_)
+        if (l.end == end) ids.push_back(id);
+    for (auto id : ids) {
+        auto it = touchListeners_.find(id);
+        if (it == touchListeners_.end()) continue;
+        if (it->second.guard.expired()) {
+            touchListeners_.erase(it);
+            continue;
+        }
+        auto fn = it->second.fn;
+        fn(p);
+    }
+}
+
+void Stage::setFocus(TextField* field) {
+    focus_ = field ? std::weak_ptr<DisplayObject>(field->weak_from_this()) : std::weak_ptr<DisplayObject>();
+}
+
+TextField* Stage::focus() const {
+    auto f = focus_.lock();
+    auto* tf = dynamic_cast<TextField*>(f.get());
+    return tf && tf->onStage() ? tf : nullptr;
+}
+
+void Stage::keyText(const QString& text) {
+    if (TextField* f = focus()) f->typeText(text);
+}
+
+void Stage::keyBackspace() {
+    if (TextField* f = focus()) f->backspace();
+}
+
+bool Stage::tapObject(DisplayObject* obj) {
+    if (!obj || obj->stage() != this) return false;
+    for (const DisplayObject* o = obj; o && o != this; o = o->parent())
+        if (!o->visible()) return false;
+    const QPointF c = obj->boundsIn(this).center();
+    DisplayObject* target = tapTarget(c);
+    DisplayObject* hit = hitTest(c);
+    bool inside = false;
+    for (DisplayObject* o = hit; o; o = o->parent())
+        if (o == obj) inside = true;
+    if (!inside) return false;
+    (void)target;
+    touchBegin(c);
+    touchEnd(c);
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+// The GPS source the run uses: flags read at start-up, a requested update interval and fixes
+// delivered to any number of subscribers, always on the event loop, never inside subscribe().
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace qv {
+
+struct LocationFix {
+    double latitude = std::nan("");
+    double longitude = std::nan("");
+    double horizontalAccuracy = std::nan("");  // metres
+    double speed = std::nan("");               // metres per second
+    double timestamp = std::nan("");           // milliseconds since 1970
+};
+
+class LocationSource {
+public:
+    using SubscriptionId = std::uint64_t;
+    virtual ~LocationSource() = default;
+    virtual bool muted() const = 0;  // location access switched off
+    virtual void setRequestedUpdateInterval(int ms) = 0;
+    virtual int requestedUpdateInterval() const = 0;  // 0 while never set
+    // The handler runs for every fix while subscribed and while the guard lives.
+    SubscriptionId subscribe(std::weak_ptr<const void> guard, std::function<void(const LocationFix&)> fn);
+    // Idempotent.
+    void unsubscribe(SubscriptionId id);
+    std::size_t subscriberCount() const { return subscribers_.size(); }
+
+protected:
+    // Backends call this from the event loop with each fix.
+    void deliver(const LocationFix& fix);
+    virtual void subscribersChanged() {}
+
+private:
+    struct Sub {
+        std::weak_ptr<const void> guard;
+        std::function<void(const LocationFix&)> fn;
+    };
+    std::map<SubscriptionId, Sub> subscribers_;
+    SubscriptionId nextId_ = 1;
+};
+
+// Makes the location source at start-up; reports whether the platform supports location at all.
+class LocationProvider {
+public:
+    virtual ~LocationProvider() = default;
+    virtual bool supported() const = 0;
+    virtual std::shared_ptr<LocationSource> create() = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,55 @@
+#pragma once
+// HTTP exchanges with the game service and picture loading.
+//
+// Every exchange is one attempt: no retry, no time-out of our own. Answers always arrive later,
+// through the scheduler's deferred calls, never inside the call that started the exchange.
+// A transport or TLS failure and any status outside 2xx are I/O errors.
+// Never trace bodies, form values or headers.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+struct HttpResponse {
+    bool ok = false;        // false: I/O error (transport, TLS, status outside 2xx, undecodable picture)
+    int status = 0;         // HTTP status when one was received
+    QByteArray body;
+};
+
+using FormFields = std::vector<std::pair<QString, QString>>;  // in the order they are sent
+using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
+
+struct HttpRequest {
+    enum class Method { Get, Post };
+    Method method = Method::Get;
+    QString url;
+    Headers headers;        // extra headers, in order
+    QByteArray body;        // POST body (already encoded)
+    QByteArray contentType; // POST content type
+};
+
+// Percent-encodes a form value as UTF-8, leaving only A-Z a-z 0-9 - . _ ~ unescaped.
+QByteArray percentEncode(const QString& value);
+// "name=value&name=value" with both sides percent-encoded, in the given order.
+QByteArray encodeForm(const FormFields& fields);
+
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    using Done = std::function<void(const HttpResponse&)>;
+    // The callback runs later on the event loop unless the guard has expired by then.
+    virtual void send(const HttpRequest& request, std::weak_ptr<const void> guard, Done done) = 0;
+    // Loads a picture (JPEG) from an address; an undecodable answer is an I/O error.
+    virtual void loadImage(const QString& url, std::weak_ptr<const void> guard,
+                           std::function<void(bool ok, const QImage& image)> done) = 0;
+    // Exchanges started and not yet answered (tests wait for 0).
+    virtual int pending() const = 0;
+};
+
+}  // namespace qv

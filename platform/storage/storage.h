@@ -1,0 +1,45 @@
+#pragma once
+// Local persistent key-value storage under a name, and protected storage for secrets.
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace qv {
+
+class KeyValueStorage {
+public:
+    virtual ~KeyValueStorage() = default;
+    virtual std::optional<QString> read(const QString& store, const QString& key) = 0;
+    virtual void write(const QString& store, const QString& key, const QString& value) = 0;
+    // Writes the store to disk now; false when that failed.
+    virtual bool flush(const QString& store) = 0;
+};
+
+// Protected storage (the platform keychain). Answers come later, on the event loop.
+class SecretStorage {
+public:
+    virtual ~SecretStorage() = default;
+    virtual void readSecret(const QString& key, std::function<void(std::optional<QString>)> done) = 0;
+    virtual void writeSecret(const QString& key, const QString& value, std::function<void(bool)> done) = 0;
+};
+
+class MemoryStorage : public KeyValueStorage {
+public:
+    std::optional<QString> read(const QString& store, const QString& key) override;
+    void write(const QString& store, const QString& key, const QString& value) override;
+    bool flush(const QString& store) override;
+    std::map<QString, std::map<QString, QString>> stores;
+    int flushes = 0;
+};
+
+class MemorySecretStorage : public SecretStorage {
+public:
+    void readSecret(const QString& key, std::function<void(std::optional<QString>)> done) override;
+    void writeSecret(const QString& key, const QString& value, std::function<void(bool)> done) override;
+    std::map<QString, QString> secrets;
+    bool failing = false;
+};
+
+}  // namespace qv
