@@ -110,8 +110,9 @@ public:
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }
 
-    // A weak handle for callbacks that may outlive this object.
-    std::weak_ptr<const void> guard() const { return weak_from_this(); }
+    // A weak handle for callbacks that may outlive this object; valid from the constructor on
+    // (unlike weak_from_this) and expired once the object is destroyed.
+    std::weak_ptr<const void> guard() const { return life_; }
 
     // Called by the host that holds a screen: to this object's display parent as a host.
     template <class T> T* host() const { return dynamic_cast<T*>(parent_); }
@@ -175,6 +176,7 @@ private:
     std::vector<std::function<void()>> enterFrame_;
     int timelineSlot_ = -1;
     std::uint64_t contentVersion_ = 0;
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 
 // An empty container (Flash's Sprite).
