@@ -250,6 +250,9 @@ void GameController::startLevel(double latitude, double longitude) {
     }
     poiMarkerCircle_mc->gotoAndStop(QString(row.flagFrame));
 
+    // A level whose start fix lay exactly on the equator is started again by the next fix; its
+    // first start circle must not stay behind (a completed level has removed it already).
+    removeShape(poi);
     addMarker(poi, startPositionCircle_mc, "PointsCircle", startLat, startLong);
 
     addMarker(poi3, radar_mc, "Radar", startLat, startLong);

@@ -291,3 +291,15 @@ TEST_F(RunLevels, ALongRunKeepsWorkingFixAfterFix) {
     EXPECT_EQ(probe().level(), 1);
     EXPECT_GE(probe().map()->shapes().size(), 600u);
 }
+
+TEST_F(RunLevels, AStartFixOnTheEquatorLeavesTheLevelWithoutAStart) {
+    fix(0, kLon, 10, 2.5, 1100);
+    EXPECT_EQ(probe().startLat(), 0);
+    fix(kLat, kLon, 10, 2.5, 1100);
+    auto p = probe();
+    EXPECT_EQ(p.startLat(), kLat);
+    EXPECT_EQ(p.map()->zoom(), 17);
+    const auto symbols = markerSymbols();
+    EXPECT_EQ(std::count(symbols.begin(), symbols.end(), "PointsCircle"), 1);
+    EXPECT_EQ(std::count(symbols.begin(), symbols.end(), "Radar"), 1);
+}
