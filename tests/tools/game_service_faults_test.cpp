@@ -35,10 +35,14 @@ TEST_P(GameServiceFaults, TopListFaultReachesTheGameOnceAndAsExpected) {
     const auto r = exchange(t, topListRequest(svc.baseAddress(), 1767225600123));
     ASSERT_TRUE(r.has_value()) << "every exchange ends in an answer or an I/O error";
     EXPECT_EQ(r->ok, !GetParam().ioError);
-    if (!r->ok) EXPECT_TRUE(r->body.isEmpty());
+    if (!r->ok) {
+        EXPECT_TRUE(r->body.isEmpty());
+    }
     // One attempt: the HTTP layer never sends the request again by itself.
     EXPECT_EQ(svc.requestsTo(script::kTopList).size(), 1u);
-    if (GetParam().fault == GameService::Fault::Garbage) EXPECT_FALSE(readTopList(r->body).has_value());
+    if (GetParam().fault == GameService::Fault::Garbage) {
+        EXPECT_FALSE(readTopList(r->body).has_value());
+    }
     if (GetParam().fault == GameService::Fault::Late) {
         const auto rows = readTopList(r->body);
         ASSERT_TRUE(rows.has_value());
@@ -76,8 +80,8 @@ TEST(GameServiceFaultsOnPost, GarbageAnswerDecodesToNoAnswer) {
     EXPECT_FALSE(ServiceAnswer::decode(r->body).has_value());
 }
 
-// Raw bytes to the service; returns what it answered before it hung up (or the time ran out).
-QByteArray rawExchange(quint16 port, const QByteArray& bytes, int waitMs = 1500) {
+// Raw bytes to the service; returns its first answer (status line, headers and body).
+QByteArray rawExchange(quint16 port, const QByteArray& bytes, int waitMs = 3000) {
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, port);
     QElapsedTimer timer;
@@ -86,15 +90,17 @@ QByteArray rawExchange(quint16 port, const QByteArray& bytes, int waitMs = 1500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     s.write(bytes);
     QByteArray got;
-    while (timer.elapsed() < waitMs && s.state() == QAbstractSocket::ConnectedState) {
+    while (timer.elapsed() < waitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         got += s.readAll();
-        if (got.contains("\r\n\r\n") && s.state() != QAbstractSocket::ConnectedState) break;
-        if (got.startsWith("HTTP/1.1 ") && got.contains("Connection: close") && s.bytesAvailable() == 0 &&
-            got.size() > 20 && timer.elapsed() > 200)
-            break;
+        const qsizetype end = got.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            const qsizetype cl = got.indexOf("Content-Length: ");
+            const qsizetype n = cl >= 0 ? got.mid(cl + 16, got.indexOf("\r\n", cl) - cl - 16).toLongLong() : 0;
+            if (got.size() >= end + 4 + n) break;
+        }
+        if (s.state() == QAbstractSocket::UnconnectedState) break;
     }
-    got += s.readAll();
     return got;
 }
 
