@@ -79,6 +79,8 @@ bool safeTemplate(const QString& tmpl, const QString& key) {
     return url.host() == "localhost" || (addr.setAddress(url.host()) && addr.isLoopback());
 }
 
+bool finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
 }  // namespace
 
 LatLng LatLng::make(double lat, double lng) { return {roundTo6(lat), roundTo6(lng)}; }
@@ -218,6 +220,8 @@ double MapView::viewWidth() const { return impl_->w; }
 double MapView::viewHeight() const { return impl_->h; }
 
 void MapView::setCenter(LatLng centre, int zoom) {
+    // A coordinate that is no place on earth changes nothing.
+    if (!(std::abs(centre.lat) <= 90 && std::abs(centre.lng) <= 180)) return;
     zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
     centre_ = {floorTo6(centre.lat), floorTo6(centre.lng)};
     impl_->world = worldPixel(centre_, zoom_);
@@ -238,6 +242,9 @@ void MapView::dragBy(QPointF stageDelta) {
     const QTransform inv = toStage.inverted();
     const QPointF local = inv.map(stageDelta) - inv.map(QPointF(0, 0));
     impl_->world -= local;
+    const double n = worldSize(zoom_);
+    impl_->world.setX(std::fmod(std::fmod(impl_->world.x(), n) + n, n));  // round the world east and west
+    impl_->world.setY(std::clamp(impl_->world.y(), 0.0, n));
     const LatLng c = fromWorld(impl_->world, zoom_);
     centre_ = {floorTo6(c.lat), floorTo6(c.lng)};
     updateTiles();
@@ -308,7 +315,8 @@ void MapView::placeMarker(ImageMarker& m, bool measure) {
     DisplayObject* o = m.object_.get();
     if (!o) return;
     if (measure || m.size_.isEmpty()) m.size_ = QSizeF(o->width(), o->height());
-    const QPointF px = pixelOf(m.at_);
+    QPointF px = pixelOf(m.at_);
+    if (!std::isfinite(px.x()) || !std::isfinite(px.y())) px = QPointF(-1e6, -1e6);  // no place: out of sight
     o->setPosition(px.x() - m.size_.width() / 2, px.y() - m.size_.height() / 2);
 }
 
@@ -392,7 +400,9 @@ void MapView::paintSelf(QPainter& p) {
     for (const auto& s : d.overlays) {
         if (auto* r = dynamic_cast<const RectangleOverlay*>(s.get())) {
             const auto& st = r->style();
-            const QRectF rect = QRectF(pixelOf(r->cornerA()), pixelOf(r->cornerB())).normalized();
+            const QPointF a = pixelOf(r->cornerA()), b = pixelOf(r->cornerB());
+            if (!finite(a) || !finite(b)) continue;
+            const QRectF rect = QRectF(a, b).normalized();
             QColor fill = st.fillColour;
             fill.setAlphaF(float(std::clamp(st.fillAlpha, 0.0, 1.0)));
             QPen pen(Qt::NoPen);
@@ -407,7 +417,9 @@ void MapView::paintSelf(QPainter& p) {
         } else if (auto* l = dynamic_cast<const LineOverlay*>(s.get())) {
             if (l->points().size() < 2 || l->alpha() <= 0 || l->widthPx() <= 0) continue;
             QPolygonF poly;
-            for (const auto& pt : l->points()) poly << pixelOf(pt);
+            for (const auto& pt : l->points())
+                if (const QPointF q = pixelOf(pt); finite(q)) poly << q;
+            if (poly.size() < 2) continue;
             QColor c = l->colour();
             c.setAlphaF(float(std::clamp(l->alpha(), 0.0, 1.0)));
             p.setPen(QPen(c, l->widthPx(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

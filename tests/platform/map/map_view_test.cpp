@@ -295,6 +295,26 @@ TEST(MapViewTest, ViewGoneBeforeTouchesEndIsHarmless) {
     t.stage().touchEnd({260, 260});
 }
 
+TEST(MapViewTest, CoordinatesThatAreNoPlaceChangeNothingAndDrawNothing) {
+    TestRuntime t;
+    auto v = centredView();
+    const LatLng before = v->center();
+    const double nan = std::nan(""), inf = INFINITY;
+    for (LatLng bad : {LatLng{nan, 2}, LatLng{41, nan}, LatLng{inf, 2}, LatLng{41, -inf}, LatLng{91, 2}, LatLng{41, 1e300}}) {
+        v->setCenter(bad, 17);
+        EXPECT_EQ(v->center(), before);
+    }
+    auto m = std::make_shared<ImageMarker>(LatLng::make(nan, 2), box(10, 10, Qt::red));
+    auto line = std::make_shared<LineOverlay>(coordinatesFromText("41.3833,2.1393"), 4, Qt::red, 1);
+    auto badLine = std::make_shared<LineOverlay>(std::vector<LatLng>{{nan, nan}, {41.3833, 2.1393}}, 4, Qt::red, 1);
+    RectangleOverlay::Style st;
+    st.fillAlpha = 1;
+    auto rect = std::make_shared<RectangleOverlay>(LatLng{nan, 0}, LatLng::make(41.3833, 2.1393), st);
+    const QImage without = Renderer::renderToImage(*v, 480, 480, Qt::white);
+    for (auto s : std::vector<std::shared_ptr<MapShape>>{m, line, badLine, rect}) v->addShape(s);
+    EXPECT_EQ(Renderer::renderToImage(*v, 480, 480, Qt::white), without);
+}
+
 TEST(MapViewTest, ShapesOutliveTheirViewSafely) {
     TestRuntime t;
     auto rect = std::make_shared<RectangleOverlay>(LatLng::make(1, 1), LatLng::make(2, 2), RectangleOverlay::Style{});
