@@ -10,6 +10,7 @@
 #include "app/engine.h"
 #include "app/global_data.h"
 #include "platform/display/text_field.h"
+#include "platform/location/location_source_qt.h"
 #include "platform/timeline/movie_clip.h"
 
 namespace quorvel::dev {
@@ -138,7 +139,7 @@ QString GameDriver::dumpTree() const {
 }
 
 void GameDriver::deliver(double lat, double lon, double acc, double speed) {
-    auto* src = t_->location().source();
+    auto* src = dynamic_cast<qv::ScriptedLocationSource*>(GlobalData::geo.get());
     if (!src) return;
     src->push(qv::makeFix(lat, lon, acc, speed, double(t_->scheduler().wallNow())));
     t_->scheduler().runPending();
@@ -189,7 +190,14 @@ bool GameDriver::command(const QString& line) {
         return true;
     }
     if (cmd == "nmea") {
-        return fail("nmea replay is not available in this build");
+        if (!need(1)) return fail("nmea FILE");
+        if (GlobalData::geo) return fail("nmea must come before start");
+        QString path = a[1];
+        if (QFileInfo(path).isRelative() && !baseDir_.isEmpty()) path = QDir(baseDir_).absoluteFilePath(path);
+        auto provider = std::make_unique<qv::NmeaReplayProvider>(path, qv::NmeaClock::Scheduler);
+        if (!provider->supported()) return fail("cannot read track " + path);
+        t_->runtime().setLocation(std::move(provider));
+        return true;
     }
     if (cmd == "tap") {
         if (!need(1)) return fail("tap NAME");

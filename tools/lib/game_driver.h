@@ -7,10 +7,11 @@
 //   setting KEY VALUE        set a setting before `start` (or any time)
 //   start                    build Engine on the stage (location on unless `gps off` came first)
 //   gps off|unsupported      launch with location switched off / not supported (before start)
-//   fix LAT LON ACC SPEED    deliver one location fix (accuracy m, speed m/s) on the next pass
+//   fix LAT LON ACC SPEED    (scripted GPS only) deliver one location fix (accuracy m, speed m/s) on the next pass
 //   fixes LAT LON ACC SPEED DLAT DLON N EVERY_MS
 //                            N fixes, each DLAT/DLON further, one every EVERY_MS of virtual time
-//   nmea FILE [EVERY_MS]     replay an NMEA track's fixes, one every EVERY_MS (default 1000)
+//   nmea FILE                before start: the GPS source replays the track on virtual time
+//                            (relative paths are taken from the script's folder)
 //   tap NAME_OR_PATH         tap the first visible object of that name (topmost first) or the
 //                            path "a_mc.b_btn" (first segment found anywhere, then children)
 //   type NAME_OR_PATH TEXT   focus an input field and type text into it
