@@ -31,6 +31,7 @@ private:
     qv::Timer testTimer{3000};
     qv::LocationSource::SubscriptionId subscription_ = 0;
     bool started_ = false;
+    bool stopped_ = false;  // stopGPSTest ended the test for good
 };
 
 }  // namespace quorvel
