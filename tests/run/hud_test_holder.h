@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 #include "app/global_data.h"
 #include "app/screen_host.h"
@@ -13,6 +14,9 @@
 #include "platform/runtime.h"
 #include "platform/sound/sound_system.h"
 #include "platform/testing/test_runtime.h"
+
+// Readable failures for texts (one copy per test file).
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace quorvel::testing {
 
