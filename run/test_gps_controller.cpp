@@ -60,6 +60,7 @@ void TestGPSController::start() {
 
 void TestGPSController::listen() {
     if (subscription_ != 0 || !GlobalData::geo) return;
+    source_ = GlobalData::geo;
     subscription_ = GlobalData::geo->subscribe(guard(), [this](const qv::LocationFix& fix) {
         readingsArray.push_back(fix.horizontalAccuracy);
     });
@@ -67,8 +68,10 @@ void TestGPSController::listen() {
 
 void TestGPSController::stopListening() {
     if (subscription_ == 0) return;
-    if (GlobalData::geo) GlobalData::geo->unsubscribe(subscription_);
+    // The subscription belongs to the source it was made on, even if the shared one changed.
+    if (auto source = source_.lock()) source->unsubscribe(subscription_);
     subscription_ = 0;
+    source_.reset();
 }
 
 void TestGPSController::testGPSData() {
