@@ -171,5 +171,16 @@ TEST_F(TestGPS, ATestDestroyedMidwayLeavesTheSourceClean) {
     EXPECT_TRUE(holder->calls.isEmpty());
 }
 
+TEST_F(TestGPS, StopLeavesOtherListenersOfANewSourceAlone) {
+    auto test = hold<TestGPSController>();
+    auto first = GlobalData::geo;
+    GlobalData::geo = t.location().create();
+    auto other = std::make_shared<int>(0);
+    GlobalData::geo->subscribe(other, [](const qv::LocationFix&) {});
+    test->stopGPSTest();
+    EXPECT_EQ(first->subscriberCount(), 0u);
+    EXPECT_EQ(GlobalData::geo->subscriberCount(), 1u);
+}
+
 }  // namespace
 }  // namespace quorvel::testing
