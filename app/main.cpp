@@ -1,7 +1,76 @@
 // Quorvel: the app's entry point. Builds the Qt backends and shows the stage in a window.
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
+#include <cstdio>
+
+#include "app/app_setup.h"
+#include "app/engine.h"
+#include "app/global_data.h"
+#include "platform/app/qt_backends.h"
+#include "platform/app/random_source.h"
+#include "platform/app/settings.h"
+#include "platform/app/trace.h"
+#include "platform/display/stage.h"
+#include "platform/net/http_client_qt.h"
+#include "platform/runtime.h"
+#include "platform/timeline/library.h"
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    return 0;
+    QGuiApplication::setApplicationName("Quorvel");
+    QGuiApplication::setOrganizationName("Quorvel");
+
+    qv::Runtime runtime;
+    auto settings = std::make_unique<qv::Settings>();
+    quorvel::applyDefaultSettings(*settings);
+    if (QFileInfo::exists("quorvel.settings")) {
+        if (const QString e = settings->loadFile("quorvel.settings"); !e.isEmpty()) {
+            std::fprintf(stderr, "quorvel: %s\n", qPrintable(e));
+            return 2;
+        }
+    }
+    if (const QString e = settings->loadArguments(app.arguments().mid(1)); !e.isEmpty()) {
+        std::fprintf(stderr, "quorvel: %s\n", qPrintable(e));
+        return 2;
+    }
+    if (const QString e = settings->validate(); !e.isEmpty()) {
+        std::fprintf(stderr, "quorvel: %s\n", qPrintable(e));
+        return 2;
+    }
+    auto location = quorvel::makeLocationProvider(*settings);
+    if (!location) {
+        std::fprintf(stderr, "quorvel: locationSource must be \"device\" or \"nmea:FILE\"\n");
+        return 2;
+    }
+    runtime.setSettings(std::move(settings));
+    runtime.setLocation(std::move(location));
+    runtime.setSounds(std::make_unique<qv::QtSoundSystem>());
+    runtime.setApp(std::make_unique<qv::QtAppControl>());
+    runtime.setHttp(std::make_unique<qv::QtHttpClient>());
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    runtime.setStorage(std::make_unique<qv::FileStorage>(data));
+    runtime.setSecrets(std::make_unique<qv::KeychainStorage>("Quorvel"));
+    runtime.setRandom(std::make_unique<qv::SystemRandom>());
+    runtime.install();
+
+    auto library = std::make_unique<qv::Library>();
+    const QStringList faults = library->loadDirectory(":/assets");
+    if (!faults.isEmpty()) {
+        for (const QString& f : faults) std::fprintf(stderr, "quorvel: asset %s\n", qPrintable(f));
+        return 3;
+    }
+    runtime.setLibrary(std::move(library));
+    quorvel::registerGameClasses();
+
+    qv::QtDriver driver(runtime.scheduler());
+    qv::StageWindow window(runtime.stage());
+    driver.setRepaint([&window] { window.requestUpdate(); });
+    runtime.stage().addChild(std::make_shared<quorvel::Engine>());
+    window.show();
+    const int code = app.exec();
+    runtime.shutdown();
+    quorvel::GlobalData::reset();
+    return code;
 }

@@ -3,18 +3,38 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 #include "app/screen_host.h"
+#include "platform/sound/sound_system.h"
 #include "platform/timeline/movie_clip.h"
 
 namespace quorvel {
 
+class GuideScreenController;
+
 class MenuScreen : public qv::MovieClip, public ScreenHost {
 public:
     MenuScreen();
+    ~MenuScreen() override;
     // Shows the state's frame label: "pregame", "withstop" or "nostop". Called by Engine and the
     // run screen; does not change the tree.
     void showState(const QString& state);
     QString state() const { return currentLabel(); }
+    // The guide's close button: removes the held guide.
+    void closeGuideScreen() override;
+
+    std::shared_ptr<GuideScreenController> guideScreen_mc;
+
+private:
+    void onSliderTouch();
+    void onTouchMove(QPointF p);
+    void onTouchEnd();
+    void disarmOnTap(const QString& button, std::function<void()> effect);
+    qv::Sound clickSound{"Beep1Sound"};
+    std::uint64_t moveListener_ = 0;
+    std::uint64_t endListener_ = 0;
 };
 
 }  // namespace quorvel

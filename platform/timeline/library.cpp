@@ -179,6 +179,7 @@ std::shared_ptr<Symbol> Library::parseSymbol(const QByteArray& json, const QStri
             key.rotation = optNum(ko, "rotation", c, field + ".keys");
             key.rotationY = optNum(ko, "rotationY", c, field + ".keys");
             key.alpha = optNum(ko, "alpha", c, field + ".keys");
+            if (ko.contains("visible")) key.visible = ko.value("visible").toBool(true);
             spec.keys.push_back(key);
         }
         std::sort(spec.keys.begin(), spec.keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; });

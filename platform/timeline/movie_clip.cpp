@@ -132,6 +132,14 @@ void MovieClip::applyKeys(DisplayObject& o, const ChildSpec& spec) const {
     o.setRotation(mix(before->rotation, after->rotation, spec.rotation));
     o.setRotationY(mix(before->rotationY, after->rotationY, spec.rotationY));
     o.setAlpha(mix(before->alpha, after->alpha, spec.alpha));
+    std::optional<bool> vis;
+    for (const auto& k : spec.keys)
+        if (k.frame <= frame_ && k.visible) vis = k.visible;
+    if (!vis) {
+        for (const auto& k : spec.keys)
+            if (k.visible) { vis = spec.visible; break; }
+    }
+    if (vis) o.setVisible(*vis);
 }
 
 void MovieClip::syncChildren() {

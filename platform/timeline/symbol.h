@@ -19,6 +19,7 @@ namespace qv {
 struct Keyframe {
     int frame = 1;
     std::optional<double> x, y, scaleX, scaleY, rotation, rotationY, alpha;
+    std::optional<bool> visible;  // steps at the key, not interpolated
 };
 
 struct ChildSpec {

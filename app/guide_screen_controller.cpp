@@ -1,0 +1,37 @@
+// The guide's pages.
+#include "app/guide_screen_controller.h"
+
+#include "app/screen_host.h"
+
+namespace quorvel {
+
+namespace {
+QString pageButton(int page) { return "page" + QString::number(page) + "_btn"; }
+}  // namespace
+
+GuideScreenController::GuideScreenController() : qv::MovieClip("GuideScreenController") {
+    for (int f : {1, 20, 40, 61}) addStop(f);
+    for (int p = 1; p <= 4; ++p)
+        if (auto* b = child<qv::MovieClip>(pageButton(p))) b->gotoAndStop("off");
+    if (auto* b = child<qv::MovieClip>(pageButton(1))) b->gotoAndStop("on");
+    gotoAndStop("page1");
+    for (int p = 1; p <= 4; ++p) {
+        if (auto* b = child<qv::MovieClip>(pageButton(p))) b->setTapHandler([this, p] {
+            clickSound.play();
+            showPage(p);
+        });
+    }
+    child<DisplayObject>("close_btn")->setTapHandler([this] {
+        clickSound.play();
+        if (auto* h = hostOf(this)) h->closeGuideScreen();
+    });
+}
+
+void GuideScreenController::showPage(int page) {
+    for (int p = 1; p <= 4; ++p)
+        if (auto* b = child<qv::MovieClip>(pageButton(p))) b->gotoAndStop("off");
+    if (auto* b = child<qv::MovieClip>(pageButton(page))) b->gotoAndStop("on");
+    gotoAndStop("page" + QString::number(page));
+}
+
+}  // namespace quorvel

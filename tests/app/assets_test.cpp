@@ -1,0 +1,86 @@
+// The authored library loads cleanly and every screen finds the children it drives.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+
+#include "app/engine.h"
+#include "app/gps_error_screen.h"
+#include "app/guide_screen_controller.h"
+#include "app/info_screen_controller.h"
+#include "app/menu_screen.h"
+#include "app/title_screen_controller.h"
+#include "app/upate_screen_controller.h"
+#include "platform/timeline/library.h"
+#include "service/login_screen_controller.h"
+#include "service/player_menu_screen_controller.h"
+#include "support/game_fixture.h"
+
+using namespace quorvel;
+
+class Assets : public quorvel::test::GameFixture {};
+
+TEST_F(Assets, LibraryLoadsWithoutFaults) {
+    qv::Library lib;
+    const QStringList faults = lib.loadDirectory(qv::assetsRoot());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    EXPECT_FALSE(lib.symbolNames().isEmpty());
+}
+
+TEST_F(Assets, EverySymbolInstantiatesAndStepsThroughItsTimeline) {
+    for (const QString& name : qv::rt().library().symbolNames()) {
+        auto obj = qv::rt().library().instantiate(name);
+        ASSERT_TRUE(obj) << name.toStdString();
+        t.stage().addChild(obj);
+        if (auto* mc = dynamic_cast<qv::MovieClip*>(obj.get()))
+            for (int f = 1; f <= mc->totalFrames(); ++f) mc->gotoAndStop(f);
+        t.stage().removeChild(obj);
+    }
+    t.advance(100);
+}
+
+TEST_F(Assets, LoaderReportsFileAndField) {
+    QStringList errors;
+    qv::Library::parseSymbol(R"({"name":"X","frames":3,"labels":{"a":9},"children":[{"name":"b_mc"}]})", "X.json", errors);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].startsWith("X.json: labels.a:")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].startsWith("X.json: children[0](b_mc):")) << errors[1].toStdString();
+    errors.clear();
+    qv::Library::parseSymbol("{not json", "Y.json", errors);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Y.json: (file):"));
+}
+
+namespace {
+void expectChildren(qv::DisplayObject& screen, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        EXPECT_NE(screen.childByName(n), nullptr) << "missing " << n;
+}
+}  // namespace
+
+TEST_F(Assets, ScreensFindTheirNamedChildren) {
+    auto title = std::make_shared<TitleScreenController>();
+    expectChildren(*title, {"start_btn", "instructions_btn", "exit_btn", "skip_btn"});
+    auto guide = std::make_shared<GuideScreenController>();
+    expectChildren(*guide, {"page1_btn", "page2_btn", "page3_btn", "page4_btn", "close_btn"});
+    auto menu = std::make_shared<MenuScreen>();
+    expectChildren(*menu, {"menuSlider_btn", "menuSliders_mc", "instructions_btn", "restartGame_btn", "stopGame_btn",
+                           "exit_btn", "website_btn", "follow_btn"});
+    auto info = std::make_shared<InfoScreenController>();
+    expectChildren(*info, {"infoScreenClose_btn"});
+    auto update = std::make_shared<UpateScreenController>();
+    expectChildren(*update, {"update_btn"});
+    auto gpsError = std::make_shared<GPSErrorScreen>();
+    expectChildren(*gpsError, {"exit_btn"});
+    auto player = std::make_shared<PlayerMenuScreenController>();
+    expectChildren(*player, {"play_btn"});
+    auto login = std::make_shared<LoginScreenController>();
+    expectChildren(*login, {"txt_username", "txt_password", "close_btn"});
+    EXPECT_TRUE(t.traces().lines.filter("missing").isEmpty()) << t.traces().lines.join("\n").toStdString();
+}
+
+TEST_F(Assets, EveryLibrarySoundHasAFile) {
+    for (const char* s : {"Beep1Sound", "Beep3Sound", "ShortBeepSound", "Level1Sound", "Level2Sound", "Level3Sound",
+                          "Level4Sound", "LastRoundSound", "CheckpointSound", "LevelCompleteSound", "SecondsLeftSound",
+                          "RunFasterSound", "TooFastSound", "StarSound", "GameOverSound", "WinSound"})
+        EXPECT_TRUE(qv::rt().library().hasSound(s)) << s;
+}

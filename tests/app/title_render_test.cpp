@@ -1,0 +1,46 @@
+// The title renders offscreen, with its emblem turned by the stage's perspective.
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "app/engine.h"
+#include "app/title_screen_controller.h"
+#include "platform/timeline/movie_clip.h"
+#include "support/game_fixture.h"
+
+using namespace quorvel;
+
+class TitleRender : public quorvel::test::GameFixture {};
+
+TEST_F(TitleRender, TitleStageIsNotBlank) {
+    t.stage().addChild(std::make_shared<Engine>());
+    t.advance(3000);
+    const QImage img = t.renderStage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < img.height(); y += 7)
+        for (int x = 0; x < img.width(); x += 7) colours.insert(img.pixel(x, y));
+    EXPECT_GT(colours.size(), 20);
+}
+
+TEST_F(TitleRender, SpinTurnsOnceAndRestsAt359) {
+    auto title = std::make_shared<TitleScreenController>();
+    title->gotoAndStop(30);
+    auto* spin = title->child<qv::MovieClip>("startAni_mc_153");
+    ASSERT_NE(spin, nullptr);
+    auto* emblem = spin->childByName("emblem_mc");
+    const std::pair<int, double> expected[] = {{1, 0}, {5, 189.863}, {15, 359}, {27, 359}};
+    for (auto [frame, deg] : expected) {
+        spin->gotoAndStop(frame);
+        EXPECT_DOUBLE_EQ(emblem->rotationY(), deg) << frame;
+    }
+}
+
+TEST_F(TitleRender, SkipStopsOnIdleWithoutASound) {
+    auto engine = std::make_shared<Engine>();
+    t.stage().addChild(engine);
+    t.advance(200);
+    ASSERT_TRUE(t.stage().tapObject(engine->titleScreen_mc->childByName("skip_btn")));
+    EXPECT_EQ(engine->titleScreen_mc->currentLabel(), "idle");
+    EXPECT_FALSE(engine->titleScreen_mc->isPlaying());
+    EXPECT_FALSE(t.sounds().events.contains("play:Beep1Sound"));
+}
