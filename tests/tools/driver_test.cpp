@@ -30,3 +30,9 @@ TEST(Driver, DumpListsNamesLabelsAndTexts) {
     EXPECT_TRUE(tree.contains("titleScreen_mc frame=")) << tree.toStdString();
     EXPECT_TRUE(tree.contains("title_txt text=\"QUORVEL\""));
 }
+
+TEST(Driver, DISABLED_SignsInAndReachesTheRunPastTheGpsTest) {
+    GameDriver d;
+    const bool ok = d.runFile(QV_SOURCE_DIR "/tests/data/login_to_run.drv", {});
+    EXPECT_TRUE(ok) << d.lastError().toStdString();
+}

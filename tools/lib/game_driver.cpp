@@ -11,6 +11,9 @@
 #include "app/global_data.h"
 #include "platform/display/text_field.h"
 #include "platform/location/location_source_qt.h"
+#include "tools/lib/demo_data.h"
+#include "tools/lib/game_service.h"
+#include "tools/lib/tile_server.h"
 #include "platform/timeline/movie_clip.h"
 
 namespace quorvel::dev {
@@ -47,6 +50,9 @@ GameDriver::GameDriver() {
 GameDriver::~GameDriver() {
     t_->runtime().shutdown();
     GlobalData::reset();
+    t_.reset();
+    tiles_.reset();
+    service_.reset();
 }
 
 bool GameDriver::fail(const QString& why) {
@@ -154,6 +160,21 @@ bool GameDriver::command(const QString& line) {
     if (cmd == "setting") {
         if (!need(2)) return fail("setting KEY VALUE");
         t_->settings().set(a[1], a.mid(2).join(' '));
+        return true;
+    }
+    if (cmd == "local-service") {
+        service_ = std::make_unique<GameService>();
+        if (!service_->listen(0)) return fail("the local game service could not listen on 127.0.0.1");
+        seedDemoData(*service_);
+        t_->settings().set("serverBaseAddress", service_->baseAddress());
+        t_->settings().set("webSiteAddress", service_->baseAddress());
+        return true;
+    }
+    if (cmd == "local-tiles") {
+        tiles_ = std::make_unique<LocalTileServer>();
+        if (!tiles_->listen(0)) return fail("the local tile server could not listen on 127.0.0.1");
+        t_->settings().set("mapTileAddress", tiles_->tileTemplate());
+        t_->settings().set("mapTileCache", "none");
         return true;
     }
     if (cmd == "gps") {

@@ -5,6 +5,9 @@
 // Script lines (one command a line; '#' starts a comment; arguments split on spaces, a "quoted
 // text" is one argument):
 //   setting KEY VALUE        set a setting before `start` (or any time)
+//   local-service            start a local game service with demo data on 127.0.0.1 and point
+//                            serverBaseAddress at it (demo@quorvel.test / demo1234)
+//   local-tiles              start a local tile server on 127.0.0.1 and point mapTileAddress at it
 //   start                    build Engine on the stage (location on unless `gps off` came first)
 //   gps off|unsupported      launch with location switched off / not supported (before start)
 //   fix LAT LON ACC SPEED    (scripted GPS only) deliver one location fix (accuracy m, speed m/s) on the next pass
@@ -32,7 +35,13 @@
 
 #include "platform/testing/test_runtime.h"
 
+namespace quorvel {
+class LocalTileServer;
+}
+
 namespace quorvel::dev {
+
+class GameService;
 
 class GameDriver {
 public:
@@ -53,6 +62,8 @@ public:
 private:
     bool fail(const QString& why);
     void deliver(double lat, double lon, double acc, double speed);
+    std::unique_ptr<GameService> service_;
+    std::unique_ptr<LocalTileServer> tiles_;
     std::unique_ptr<qv::TestRuntime> t_;
     std::function<void(const QString&)> out_;
     QString error_;
