@@ -1,7 +1,7 @@
 // Shared set-up of the app and the headless driver.
 #include "app/app_setup.h"
 
-#include "platform/testing/test_backends.h"
+#include "platform/location/location_source_qt.h"
 
 namespace quorvel {
 
@@ -18,13 +18,8 @@ void applyDefaultSettings(qv::Settings& s) {
 }
 
 std::unique_ptr<qv::LocationProvider> makeLocationProvider(const qv::Settings& s) {
-    const QString source = s.value("locationSource", "device");
-    if (source == "device" || source.startsWith("nmea:")) {
-        // The device and replay backends arrive with the location layer; until then a quiet
-        // source keeps the game on its title.
-        return std::make_unique<qv::ScriptedLocationProvider>();
-    }
-    return nullptr;
+    // A recorded track replays at its recorded pace in the app.
+    return qv::makeLocationProvider(s.value("locationSource", "device"), qv::NmeaClock::QtSimulation);
 }
 
 void registerGameClasses() {}

@@ -27,6 +27,7 @@ Engine::Engine() {
         // GPS is said, so the player is not left on a blank stage.
         qv::trace("GPS not supported");
         gpsErrorScreen_mc = std::make_shared<GPSErrorScreen>();
+    gpsErrorScreen_mc->setName("gpsErrorScreen_mc");
         addChild(gpsErrorScreen_mc);
         return;
     }
@@ -37,11 +38,13 @@ Engine::Engine() {
         // Keeps the source active from launch on; the fixes themselves are not needed here.
         launchListener_ = GlobalData::geo->subscribe(guard(), [](const qv::LocationFix&) {});
         titleScreen_mc = std::make_shared<TitleScreenController>();
+    titleScreen_mc->setName("titleScreen_mc");
         titleScreen_mc->setPosition(240, 400);
         addChild(titleScreen_mc);
     } else {
         qv::trace("GPS disabled");
         gpsErrorScreen_mc = std::make_shared<GPSErrorScreen>();
+    gpsErrorScreen_mc->setName("gpsErrorScreen_mc");
         addChild(gpsErrorScreen_mc);
     }
 }
@@ -64,10 +67,12 @@ template <class T> void Engine::discard(std::shared_ptr<T>& screen) {
 
 void Engine::addOverlayAndMenu(const QString& menuState) {
     infoScreen_mc = std::make_shared<InfoScreenController>();
+    infoScreen_mc->setName("infoScreen_mc");
     addChild(infoScreen_mc);
     GlobalData::infoScreen = infoScreen_mc;
     infoScreen_mc->turnOffScreen();
     menuScreen_mc = std::make_shared<MenuScreen>();
+    menuScreen_mc->setName("menuScreen_mc");
     menuScreen_mc->setPosition(0, 750);
     addChild(menuScreen_mc);
     menuScreen_mc->showState(menuState);
@@ -77,6 +82,7 @@ void Engine::addOverlayAndMenu(const QString& menuState) {
 void Engine::loginComplete() {
     discard(titleScreen_mc);
     playerMenuScreen_mc = std::make_shared<PlayerMenuScreenController>();
+    playerMenuScreen_mc->setName("playerMenuScreen_mc");
     addChild(playerMenuScreen_mc);
     addOverlayAndMenu("pregame");
 }
@@ -84,6 +90,7 @@ void Engine::loginComplete() {
 void Engine::versionExpired() {
     discard(titleScreen_mc);
     updateScreen_mc = std::make_shared<UpateScreenController>();
+    updateScreen_mc->setName("updateScreen_mc");
     addChild(updateScreen_mc);
 }
 
@@ -95,6 +102,7 @@ void Engine::playGame() {
     discard(infoScreen_mc);
     discard(menuScreen_mc);
     gameController_mc = std::make_shared<GameController>();
+    gameController_mc->setName("gameController_mc");
     addChild(gameController_mc);
     addOverlayAndMenu("pregame");
 }
@@ -125,6 +133,7 @@ void Engine::stopGame() {
     if (auto info = GlobalData::infoScreen.lock()) info->turnOffScreen();
     discard(menuScreen_mc);
     menuScreen_mc = std::make_shared<MenuScreen>();
+    menuScreen_mc->setName("menuScreen_mc");
     menuScreen_mc->setPosition(0, 750);
     addChild(menuScreen_mc);
     menuScreen_mc->showState("nostop");

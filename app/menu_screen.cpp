@@ -16,6 +16,7 @@ MenuScreen::MenuScreen() : qv::MovieClip("MenuScreen") {
         clickSound.play();
         if (guideScreen_mc) return;  // one guide at a time
         guideScreen_mc = std::make_shared<GuideScreenController>();
+        guideScreen_mc->setName("guideScreen_mc");
         guideScreen_mc->setPosition(240, 450);
         addChild(guideScreen_mc);
     });

@@ -17,6 +17,7 @@ TitleScreenController::TitleScreenController() : qv::MovieClip("TitleScreenContr
         // One login window at a time: a second tap while one is open leaves it as it is.
         if (loginScreen_mc) return;
         loginScreen_mc = std::make_shared<LoginScreenController>();
+        loginScreen_mc->setName("loginScreen_mc");
         addChild(loginScreen_mc);
     });
     child<DisplayObject>("instructions_btn")->setTapHandler([this] {
@@ -24,6 +25,7 @@ TitleScreenController::TitleScreenController() : qv::MovieClip("TitleScreenContr
         qv::trace("info");
         if (guideScreen_mc) return;
         guideScreen_mc = std::make_shared<GuideScreenController>();
+        guideScreen_mc->setName("guideScreen_mc");
         addChild(guideScreen_mc);
     });
     child<DisplayObject>("exit_btn")->setTapHandler([this] {

@@ -29,6 +29,7 @@ public:
 
 private:
     void updateTime();
+    void showText(const QString& text);
     qv::Timer updateTimer{100};
     qv::Sound secondsLeftSound{"SecondsLeftSound"};
 };

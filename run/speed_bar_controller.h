@@ -41,6 +41,8 @@ private:
     void cheaterCheck(double tenths);
     void giveWarning(bool tooSlow);
     void processWarnings(qv::MovieClip& panel);
+    void slidePanel(const std::shared_ptr<qv::MovieClip>& panel);
+    void removePanel(std::shared_ptr<qv::MovieClip>& panel);
     qv::Sound runFasterSound{"RunFasterSound"};
     qv::Sound tooFastSound{"TooFastSound"};
 };

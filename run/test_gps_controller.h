@@ -30,7 +30,9 @@ private:
     void stopListening();
     qv::Timer testTimer{3000};
     qv::LocationSource::SubscriptionId subscription_ = 0;
+    std::weak_ptr<qv::LocationSource> source_;  // the source subscribed to
     bool started_ = false;
+    bool stopped_ = false;  // stopGPSTest ended the test for good
 };
 
 }  // namespace quorvel

@@ -12,7 +12,7 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 if [ ! -f quorvel.settings ]; then
-  [ -x build/game_service ] && { build/game_service --port=8642 & pids+=($!); }
-  [ -x build/tile_server ] && { build/tile_server --port=8643 & pids+=($!); }
+  [ -x build/game_service ] && { build/game_service 8642 & pids+=($!); }
+  [ -x build/tile_server ] && { build/tile_server 8643 & pids+=($!); }
 fi
 build/quorvel "$@"

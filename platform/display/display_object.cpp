@@ -97,7 +97,11 @@ void DisplayObject::detachFromParent() {
     if (!parent_) return;
     auto& sib = parent_->children_;
     auto it = std::find_if(sib.begin(), sib.end(), [this](const Ptr& p) { return p.get() == this; });
+    // Without a runtime to retain it, the parent's reference may be the last one: keep this
+    // object alive until it has let go of its parent.
+    Ptr keep;
     if (it != sib.end()) {
+        keep = *it;
         if (Runtime::installed()) rt().scheduler().retain(*it);
         sib.erase(it);
     }

@@ -15,6 +15,8 @@
 
 namespace qv {
 
+class TileLoader;
+
 struct LatLng {
     double lat = 0;
     double lng = 0;
@@ -56,9 +58,11 @@ public:
     bool visible() const { return visible_; }
 
 private:
+    friend class MapView;
     LatLng at_;
     std::shared_ptr<DisplayObject> object_;
     bool visible_ = true;
+    QSizeF size_;  // measured when placed, so the marker keeps its pixel size
 };
 
 class RectangleOverlay : public MapShape {
@@ -87,6 +91,8 @@ public:
     LineOverlay(std::vector<LatLng> points, double widthPx, QColor colour, double alpha);
     const std::vector<LatLng>& points() const { return points_; }
     double widthPx() const { return width_; }
+    QColor colour() const { return colour_; }
+    double alpha() const { return alpha_; }
 
 private:
     std::vector<LatLng> points_;
@@ -98,12 +104,22 @@ private:
 
 class MapView : public DisplayObject {
 public:
-    // serviceKey: the map provider's key (setting mapServiceKey); tileTemplate: the tile address
-    // with {z}, {x}, {y} and {key} (setting mapTileAddress).
-    MapView(QString serviceKey, QString tileTemplate);
-    ~MapView() override;
+    static constexpr int kMinZoom = 13;
+    static constexpr int kMaxZoom = 18;
 
+    // serviceKey: the map provider's key (setting mapServiceKey); tileTemplate: the tile address
+    // with {z}, {x}, {y} and {key} (setting mapTileAddress). Tiles come through the shared
+    // loader unless one is given. A template that would send a key in clear text to another
+    // machine (http to anything but loopback) loads no tiles.
+    MapView(QString serviceKey, QString tileTemplate, std::shared_ptr<TileLoader> loader = nullptr);
+    ~MapView() override;
+    // A view with the key and the tile address from the settings mapServiceKey and mapTileAddress.
+    static std::shared_ptr<MapView> fromSettings();
+
+    // 480 x 480 unless set. May be called at any time; the centre stays at the middle.
     void setSize(double w, double h);
+    double viewWidth() const;
+    double viewHeight() const;
     // Shows the coordinate at the view's middle pixel at a whole zoom (13 to 18), at once.
     void setCenter(LatLng centre, int zoom);
     LatLng center() const { return centre_; }
@@ -120,6 +136,10 @@ public:
 
     // Pixel of a coordinate in the view's own space at the present centre and zoom.
     QPointF pixelOf(LatLng p) const;
+
+    // Dragging: a touch that begins on the view moves the map with the touch point until it
+    // ends (the run keeps touches away with a block above the view when it wants no dragging).
+    bool dragging() const;
 
     // Tiles loaded and failed so far (tests).
     int tilesLoaded() const;
@@ -138,6 +158,10 @@ private:
     friend class ImageMarker;
     friend class RectangleOverlay;
     void shapeChanged();
+    void placeMarker(ImageMarker& m, bool measure);
+    void placeAllMarkers(bool measure);
+    void updateTiles();
+    void dragBy(QPointF stageDelta);
 };
 
 }  // namespace qv

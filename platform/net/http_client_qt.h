@@ -1,7 +1,13 @@
 #pragma once
-// HTTP through QNetworkAccessManager: one attempt per exchange, answers posted to the scheduler.
+// HTTP on Qt sockets: one attempt per exchange, answers posted to the scheduler.
+//
+// Each exchange opens its own connection ("Connection: close"), writes the request once and
+// reads one answer. QNetworkAccessManager is not used for exchanges because it sends a request
+// again by itself when a connection closes before the answer starts, which would make a second
+// attempt (a score handed in twice). Redirects are not followed: a 3xx is an I/O error.
 
 #include <QNetworkAccessManager>
+#include <QObject>
 #include <memory>
 
 #include "platform/net/http_client.h"
@@ -10,6 +16,10 @@ namespace qv {
 
 class QtHttpClient : public HttpClient {
 public:
+    // Answers larger than this are I/O errors (a picture of the game is far smaller).
+    static constexpr qsizetype kMaxAnswerBytes = 32 * 1024 * 1024;
+    static constexpr qsizetype kMaxAnswerHeaderBytes = 64 * 1024;
+
     QtHttpClient();
     ~QtHttpClient() override;
     void send(const HttpRequest& request, std::weak_ptr<const void> guard, Done done) override;
@@ -19,7 +29,9 @@ public:
     QNetworkAccessManager& manager() { return *nam_; }
 
 private:
+    void deliver(std::weak_ptr<const void> guard, Done done, HttpResponse res);
     std::unique_ptr<QNetworkAccessManager> nam_;
+    std::unique_ptr<QObject> exchanges_;  // parent of the exchanges under way
     int pending_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -7,6 +7,7 @@
 
 #include "platform/net/http_client.h"
 #include "platform/net/http_client_qt.h"
+#include "platform/map/tile_loader.h"
 #include "platform/render/renderer.h"
 #include "platform/timeline/library.h"
 
@@ -57,7 +58,7 @@ bool TestRuntime::waitNetworkIdle(int timeoutMs) {
     while (t.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (rt_.scheduler().hasDeferred()) rt_.scheduler().runPending();
-        const bool busy = rt_.http().pending() > 0 || rt_.scheduler().hasDeferred();
+        const bool busy = rt_.http().pending() > 0 || TileLoader::pendingEverywhere() > 0 || rt_.scheduler().hasDeferred();
         if (!busy) return true;
     }
     return false;

@@ -45,7 +45,7 @@ public:
 
     void advance(Millis ms) { rt_.scheduler().advance(ms); }
     // Runs the Qt event loop (real HTTP to local servers) while virtual time stands, until no
-    // exchange is pending and no deferred call is left, or timeoutMs of real time passed.
+    // exchange (map tiles included) is pending and no deferred call is left, or timeoutMs of real time passed.
     bool waitNetworkIdle(int timeoutMs = 5000);
     // Processes Qt events for a short while (answers from local servers) and runs deferred calls.
     void pumpEvents(int realMs = 10);

@@ -66,6 +66,8 @@ void Scheduler::pass(Millis t) {
     if (inPass_) return;  // a handler may not re-enter the loop
     inPass_ = true;
     if (t > now_) now_ = t;
+    // Objects removed outside any pass (set-up code, tests) go before anything else runs.
+    releaseRetained();
     runDeferred();
     runTimers(now_);
     if (nextFrameTime() <= now_) {

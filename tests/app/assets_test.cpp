@@ -74,7 +74,7 @@ TEST_F(Assets, ScreensFindTheirNamedChildren) {
     auto player = std::make_shared<PlayerMenuScreenController>();
     expectChildren(*player, {"play_btn"});
     auto login = std::make_shared<LoginScreenController>();
-    expectChildren(*login, {"txt_username", "txt_password", "close_btn"});
+    expectChildren(*login, {"txt_username", "txt_password", "status_txt", "loginScreenLogin_btn", "register_btn", "recover_btn", "windowClose_btn"});
     EXPECT_TRUE(t.traces().lines.filter("missing").isEmpty()) << t.traces().lines.join("\n").toStdString();
 }
 

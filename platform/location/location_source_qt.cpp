@@ -1,0 +1,97 @@
+// The device's position source through Qt Positioning, and the choice of backend by setting.
+#include "platform/location/location_source_qt.h"
+
+#include <QDateTime>
+#include <QGeoPositionInfo>
+#include <QGeoPositionInfoSource>
+
+#include "platform/runtime.h"
+#include "platform/time/scheduler.h"
+
+namespace qv {
+
+LocationFix fixFromPositionInfo(const QGeoPositionInfo& info) {
+    LocationFix f;
+    const QGeoCoordinate c = info.coordinate();
+    if (c.isValid()) {
+        f.latitude = c.latitude();
+        f.longitude = c.longitude();
+    }
+    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
+        f.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
+    if (info.hasAttribute(QGeoPositionInfo::GroundSpeed)) f.speed = info.attribute(QGeoPositionInfo::GroundSpeed);
+    if (info.timestamp().isValid()) f.timestamp = double(info.timestamp().toMSecsSinceEpoch());
+    return f;
+}
+
+namespace {
+bool accessLost(QGeoPositionInfoSource::Error e) {
+    return e == QGeoPositionInfoSource::AccessError || e == QGeoPositionInfoSource::ClosedError;
+}
+}  // namespace
+
+DeviceLocationSource::DeviceLocationSource(std::unique_ptr<QGeoPositionInfoSource> source)
+    : source_(std::move(source)) {
+    if (!source_) {
+        muted_ = true;
+        return;
+    }
+    muted_ = accessLost(source_->error());
+    std::weak_ptr<bool> alive = alive_;
+    // Qt hands updates over from its own event handling; the game hears them in a scheduler pass.
+    QObject::connect(source_.get(), &QGeoPositionInfoSource::positionUpdated, source_.get(),
+                     [this, alive](const QGeoPositionInfo& info) {
+                         if (alive.expired() || !Runtime::installed()) return;
+                         const LocationFix fix = fixFromPositionInfo(info);
+                         rt().scheduler().post([this, alive, fix] {
+                             if (!alive.expired()) deliver(fix);
+                         });
+                     });
+    QObject::connect(source_.get(), &QGeoPositionInfoSource::errorOccurred, source_.get(),
+                     [this, alive](QGeoPositionInfoSource::Error e) {
+                         if (!alive.expired() && accessLost(e)) muted_ = true;
+                     });
+}
+
+DeviceLocationSource::~DeviceLocationSource() {
+    *alive_ = false;
+    alive_.reset();
+    if (source_ && running_) source_->stopUpdates();
+}
+
+void DeviceLocationSource::setRequestedUpdateInterval(int ms) {
+    interval_ = ms;
+    if (source_) source_->setUpdateInterval(ms);
+}
+
+void DeviceLocationSource::subscribersChanged() {
+    if (!source_) return;
+    const bool want = subscriberCount() > 0;
+    if (want == running_) return;
+    running_ = want;
+    if (want)
+        source_->startUpdates();
+    else
+        source_->stopUpdates();
+}
+
+DeviceLocationProvider::DeviceLocationProvider()
+    : first_(QGeoPositionInfoSource::createDefaultSource(nullptr)), supported_(first_ != nullptr) {}
+
+DeviceLocationProvider::~DeviceLocationProvider() = default;
+
+std::shared_ptr<LocationSource> DeviceLocationProvider::create() {
+    std::unique_ptr<QGeoPositionInfoSource> src = std::move(first_);
+    if (!src) src.reset(QGeoPositionInfoSource::createDefaultSource(nullptr));
+    return std::make_shared<DeviceLocationSource>(std::move(src));
+}
+
+std::unique_ptr<LocationProvider> makeLocationProvider(const QString& setting, NmeaClock nmeaClock, QString* error) {
+    const QString s = setting.trimmed();
+    if (s.isEmpty() || s == "device") return std::make_unique<DeviceLocationProvider>();
+    if (s.startsWith("nmea:") && s.size() > 5) return std::make_unique<NmeaReplayProvider>(s.mid(5), nmeaClock);
+    if (error) *error = "locationSource must be \"device\" or \"nmea:FILE\", not \"" + s + "\"";
+    return nullptr;
+}
+
+}  // namespace qv

@@ -1,0 +1,74 @@
+// The level clock: counts down from the level's time limit on the app clock.
+#include "run/countdown_controller.h"
+
+#include "app/screen_host.h"
+#include "platform/app/trace.h"
+#include "platform/display/text_field.h"
+#include "platform/runtime.h"
+#include "run/game_over_reason.h"
+
+namespace quorvel {
+
+namespace {
+
+// Time limit of each level in milliseconds: two minutes, doubling level by level.
+constexpr std::int64_t kTimeLimitMs[5] = {120000, 240000, 480000, 960000, 1920000};
+
+QString twoDigits(std::int64_t v) { return qv::zeroPad(v, 2); }
+
+}  // namespace
+
+CountdownController::CountdownController() : qv::MovieClip("CountdownController") {
+    updateTimer.setHandler([this] { updateTime(); });
+}
+
+void CountdownController::setLevel(int level) {
+    if (level < 1 || level > 5) {
+        qv::trace("countdown: no time limit for level " + QString::number(level));
+        return;
+    }
+    secondsLeftPlayed = false;
+    timeLimit = kTimeLimitMs[level - 1];
+    showText(twoDigits(timeLimit / 60000) + ":00:00");
+}
+
+void CountdownController::initializeCountdown() {
+    startTime = qv::rt().scheduler().now();
+    updateTimer.start();  // a ticking clock is not started twice
+}
+
+void CountdownController::stopCountdown() { updateTimer.stop(); }
+
+QString CountdownController::calculateTime(std::int64_t remainingMs) {
+    const std::int64_t hundredths = (remainingMs % 1000) / 10;
+    const std::int64_t seconds = (remainingMs / 1000) % 60;
+    const std::int64_t minutes = remainingMs / 60000;
+    return twoDigits(minutes) + ":" + twoDigits(seconds) + ":" + twoDigits(hundredths);
+}
+
+void CountdownController::updateTime() {
+    // Always from the start time, so late or missed ticks never slow the clock down.
+    const std::int64_t remaining = timeLimit - (qv::rt().scheduler().now() - startTime);
+    if (remaining <= 0) {
+        showText("00:00:00");
+        updateTimer.stop();
+        if (auto* host = hostOf(this)) host->initGameOver(reason::kTimeOver);
+        return;
+    }
+    // The warning comes with the first tick inside the 25th second, before that tick's text;
+    // a second without any tick in it passes without a warning.
+    if (remaining / 60000 == 0 && (remaining / 1000) % 60 == 25 && !secondsLeftPlayed) {
+        secondsLeftPlayed = true;
+        secondsLeftSound.play();
+        if (auto* host = hostOf(this)) host->disableStar();
+    }
+    showText(calculateTime(remaining));
+}
+
+void CountdownController::showText(const QString& text) {
+    if (auto* field = child<qv::TextField>("countdown_txt")) field->setText(text);
+    // The drop shadow under the digits keeps them legible on a bright street map.
+    if (auto* shadow = child<qv::TextField>("countdownShadow_txt")) shadow->setText(text);
+}
+
+}  // namespace quorvel

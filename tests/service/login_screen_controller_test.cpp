@@ -1,0 +1,151 @@
+// The login window against a local game service: prefill, field checks and the three answers.
+#include <gtest/gtest.h>
+
+#include "app/global_data.h"
+#include "app/screen_host.h"
+#include "platform/display/stage.h"
+#include "platform/display/text_field.h"
+#include "service/login_screen_controller.h"
+#include "support/game_fixture.h"
+#include "tools/lib/game_service.h"
+
+using namespace quorvel;
+
+namespace {
+// Stands in for the title screen: records what the window asks of its holder.
+class Holder : public qv::Sprite, public ScreenHost {
+public:
+    void loginComplete() override { calls << "loginComplete"; }
+    void versionExpired() override { calls << "versionExpired"; }
+    void closeLoginScreen() override { calls << "closeLoginScreen"; }
+    QStringList calls;
+};
+}  // namespace
+
+class LoginWindow : public quorvel::test::GameFixture {
+protected:
+    LoginWindow() {
+        service.listen(0);
+        service.addAccount("Runner7", "run@quorvel.test", "s3cret+/=");
+        t.settings().set("serverBaseAddress", service.baseAddress());
+        t.stage().addChild(holder);
+    }
+    std::shared_ptr<LoginScreenController> open() {
+        auto w = std::make_shared<LoginScreenController>();
+        holder->addChild(w);
+        t.scheduler().runPending();
+        return w;
+    }
+    qv::TextField* field(LoginScreenController& w, const char* n) { return w.child<qv::TextField>(n); }
+    void tap(LoginScreenController& w, const char* n) { ASSERT_TRUE(t.stage().tapObject(w.childByName(n))) << n; }
+    void fill(LoginScreenController& w, const QString& email, const QString& pw) {
+        tap(w, "txt_username");
+        t.stage().keyText(email);
+        tap(w, "txt_password");
+        t.stage().keyText(pw);
+    }
+    dev::GameService service;
+    std::shared_ptr<Holder> holder = std::make_shared<Holder>();
+};
+
+TEST_F(LoginWindow, VerifiedStoresCredentialsFillsThePlayerRecordAndReportsLast) {
+    auto w = open();
+    EXPECT_EQ(field(*w, "status_txt")->text(), "*Login or register new account");
+    fill(*w, "run@quorvel.test", "s3cret+/=");
+    tap(*w, "loginScreenLogin_btn");
+    EXPECT_EQ(field(*w, "status_txt")->text(), "One moment please...");
+    t.waitNetworkIdle();
+    EXPECT_EQ(holder->calls, QStringList{"loginComplete"});
+    EXPECT_EQ(GlobalData::loggedUser.value_or(""), "Runner7");
+    EXPECT_EQ(GlobalData::loggedPassword.value_or(""), "s3cret+/=");
+    EXPECT_TRUE(GlobalData::currentMonth.has_value());
+    EXPECT_EQ(t.storage().read(LoginScreenController::kStore, "username").value_or(""), "run@quorvel.test");
+    EXPECT_EQ(t.secrets().secrets["password"], "s3cret+/=");
+    // The password stays out of the named store.
+    for (const auto& [k, v] : t.storage().stores[LoginScreenController::kStore]) EXPECT_NE(v, "s3cret+/=") << k.toStdString();
+    // The exchange carried the client version.
+    ASSERT_FALSE(service.requests().empty());
+    EXPECT_TRUE(service.requests().back().body.contains("var3=1.0.0"));
+}
+
+TEST_F(LoginWindow, WrongPasswordSaysSoAndListensAgain) {
+    auto w = open();
+    fill(*w, "run@quorvel.test", "nope");
+    tap(*w, "loginScreenLogin_btn");
+    t.waitNetworkIdle();
+    EXPECT_EQ(field(*w, "status_txt")->text(), "Incorrect email or password!");
+    EXPECT_TRUE(t.sounds().events.contains("play:Beep3Sound"));
+    EXPECT_TRUE(holder->calls.isEmpty());
+    EXPECT_FALSE(t.storage().read(LoginScreenController::kStore, "username"));
+    EXPECT_TRUE(w->childByName("loginScreenLogin_btn")->hasTapHandler());
+}
+
+TEST_F(LoginWindow, EmptyFieldsSendNothing) {
+    auto w = open();
+    tap(*w, "txt_username");
+    tap(*w, "loginScreenLogin_btn");
+    EXPECT_EQ(field(*w, "status_txt")->text(), "Enter email and password!");
+    EXPECT_EQ(t.sounds().events.last(), "play:Beep3Sound");
+    t.waitNetworkIdle();
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(LoginWindow, ExpiredClientShowsTheUpdateAndStoresNothing) {
+    service.setCurrentVersion("2.0.0");
+    auto w = open();
+    fill(*w, "run@quorvel.test", "s3cret+/=");
+    tap(*w, "loginScreenLogin_btn");
+    t.waitNetworkIdle();
+    EXPECT_EQ(holder->calls, QStringList{"versionExpired"});
+    EXPECT_FALSE(GlobalData::loggedUser.has_value());
+    EXPECT_FALSE(t.storage().read(LoginScreenController::kStore, "username"));
+}
+
+TEST_F(LoginWindow, BrokenAnswersLeaveTheWindowWaiting) {
+    for (auto fault : {dev::GameService::Fault::Garbage, dev::GameService::Fault::Status500,
+                       dev::GameService::Fault::DropConnection}) {
+        service.setFault("ua.php", fault);
+        auto w = open();
+        fill(*w, "run@quorvel.test", "s3cret+/=");
+        tap(*w, "loginScreenLogin_btn");
+        t.waitNetworkIdle();
+        EXPECT_EQ(field(*w, "status_txt")->text(), "One moment please...");
+        EXPECT_FALSE(w->childByName("loginScreenLogin_btn")->hasTapHandler());
+        EXPECT_TRUE(holder->calls.isEmpty());
+        EXPECT_FALSE(GlobalData::loggedUser.has_value());
+        tap(*w, "windowClose_btn");  // the close button still works
+        EXPECT_EQ(holder->calls.takeLast(), "closeLoginScreen");
+        holder->removeChild(w.get());
+    }
+}
+
+TEST_F(LoginWindow, ReturningPlayerIsPrefilledAndTheFirstTapEmptiesAField) {
+    t.storage().write(LoginScreenController::kStore, "username", "run@quorvel.test");
+    t.secrets().secrets["password"] = "s3cret+/=";
+    auto w = open();
+    EXPECT_EQ(field(*w, "txt_username")->text(), "run@quorvel.test");
+    EXPECT_EQ(field(*w, "txt_password")->text(), "s3cret+/=");
+    tap(*w, "loginScreenLogin_btn");  // sends the prefilled credentials untouched
+    t.waitNetworkIdle();
+    EXPECT_EQ(holder->calls, QStringList{"loginComplete"});
+    auto again = open();
+    tap(*again, "txt_username");
+    EXPECT_EQ(field(*again, "txt_username")->text(), "");
+    t.stage().keyText("x");
+    tap(*again, "txt_username");  // later taps edit normally
+    EXPECT_EQ(field(*again, "txt_username")->text(), "x");
+}
+
+TEST_F(LoginWindow, NothingStoredKeepsTheAuthoredTextsAndALateAnswerToAClosedWindowIsDropped) {
+    t.storage().write(LoginScreenController::kStore, "username", "");
+    auto w = open();
+    const QString authored = field(*w, "txt_username")->text();
+    EXPECT_FALSE(authored.isEmpty());
+    fill(*w, "run@quorvel.test", "s3cret+/=");
+    tap(*w, "loginScreenLogin_btn");
+    holder->removeChild(w.get());
+    w.reset();
+    t.waitNetworkIdle();
+    EXPECT_TRUE(holder->calls.isEmpty());
+    EXPECT_FALSE(GlobalData::loggedUser.has_value());
+}
