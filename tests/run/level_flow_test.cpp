@@ -74,14 +74,15 @@ TEST_F(RunLevels, BreadcrumbsFollowTheRunnerButNotOnTheFirstMovementFix) {
     EXPECT_EQ(probe().poi5(), flag) << "no breadcrumb on the run's first movement fix";
     ASSERT_NE(probe().poi2(), nullptr);
     EXPECT_EQ(probe().poi2()->position(), qv::LatLng::make(kLat + 0.0001, kLon));
-    auto* runner = probe().poi2();
 
     move(kLat + 0.0002, kLon);
     auto p = probe();
     ASSERT_NE(p.poi5(), flag);
     EXPECT_EQ(p.poi5()->position(), qv::LatLng::make(kLat + 0.0001, kLon));
     EXPECT_EQ(frameOf(p.poi5()), "dark");
-    EXPECT_FALSE(p.map()->contains(runner)) << "the runner marker is replaced";
+    const auto symbols = markerSymbols();
+    EXPECT_EQ(std::count(symbols.begin(), symbols.end(), "PoiTarvolin"), 1) << "the runner marker is replaced";
+    EXPECT_EQ(p.poi2()->position(), qv::LatLng::make(kLat + 0.0002, kLon));
     EXPECT_TRUE(p.map()->contains(p.poi2()));
     EXPECT_TRUE(p.map()->contains(flag)) << "the flag stays";
 }
@@ -221,14 +222,14 @@ TEST_F(RunLevels, CompletionClearsTheLevelAndTheNextFixStartsLevelTwoThere) {
     EXPECT_FALSE(p.zoomButton()->visible());
     EXPECT_FALSE(p.countdown()->ticking());
 
-    auto* oldRadar = p.poi3();
     fix(kLat + 0.02, kLon + 0.01);  // wherever the runner is now
     p = probe();
     EXPECT_EQ(p.level(), 2);
     EXPECT_EQ(p.startLat(), kLat + 0.02);
     EXPECT_EQ(p.map()->zoom(), 16);
     EXPECT_EQ(plays("Level2Sound"), 1);
-    EXPECT_FALSE(p.map()->contains(oldRadar));
+    const auto symbols = markerSymbols();
+    EXPECT_EQ(std::count(symbols.begin(), symbols.end(), "Radar"), 1) << "the old radar is gone";
     EXPECT_FALSE(p.levelCompleted());
     EXPECT_EQ(frameOf(p.poi5()), "level2flag");
     EXPECT_EQ(textOf(p.radar(), "innerPoints_txt"), "30");
