@@ -6,6 +6,7 @@
 
 #include "run/level_table.h"
 #include "run/run_fixture.h"
+#include "tools/lib/tile_server.h"
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -201,4 +202,31 @@ TEST_F(RunEnd, KillGameAfterTheEndStopsTheResultScreen) {
     int results = 0;
     for (const auto& c : game->children()) results += dynamic_cast<ResultScreen*>(c.get()) != nullptr;
     EXPECT_EQ(results, 1);
+}
+
+
+TEST_F(RunEnd, SnapshotOverStreetTilesShowsTheTrail) {
+    quorvel::LocalTileServer tiles;
+    ASSERT_TRUE(tiles.listen());
+    t.settings().set("mapTileAddress", tiles.tileTemplate());
+    t.settings().set("mapServiceKey", "k");
+    runALittle();
+    ASSERT_TRUE(t.waitNetworkIdle());
+    t.advance(100);
+    ASSERT_GT(probe().map()->tilesLoaded(), 0);
+    const QPointF crumbPx = probe().map()->pixelOf(probe().poi5()->position());
+    game->initGameOver("stopgame");
+    const QImage image = QImage::fromData(probe().gameOver()->mapPicByteArray, "JPEG");
+    ASSERT_EQ(image.size(), QSize(480, 480));
+    const QColor atCrumb = image.pixelColor(crumbPx.toPoint());
+    EXPECT_LT(atCrumb.red() + atCrumb.green() + atCrumb.blue(), 250) << "breadcrumb lost on the street tiles";
+    // The picture is the street map, not a blank: its pixels vary.
+    int distinct = 0;
+    QColor last;
+    for (int x = 0; x < 480; x += 8)
+        if (image.pixelColor(x, 100) != last) {
+            last = image.pixelColor(x, 100);
+            ++distinct;
+        }
+    EXPECT_GT(distinct, 5);
 }
