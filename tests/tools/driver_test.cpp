@@ -31,8 +31,11 @@ TEST(Driver, DumpListsNamesLabelsAndTexts) {
     EXPECT_TRUE(tree.contains("title_txt text=\"QUORVEL\""));
 }
 
-TEST(Driver, DISABLED_SignsInAndReachesTheRunPastTheGpsTest) {
-    GameDriver d;
-    const bool ok = d.runFile(QV_SOURCE_DIR "/tests/data/login_to_run.drv", {});
-    EXPECT_TRUE(ok) << d.lastError().toStdString();
+TEST(Driver, PlaysWholeGamesFromScriptsAndRecordedTracks) {
+    // Each script signs in against a local game service and plays on virtual time.
+    for (const char* script : {"login_to_run.drv", "level1_replay.drv", "walk_too_slow.drv", "car_too_fast.drv"}) {
+        GameDriver d;
+        const bool ok = d.runFile(QString(QV_SOURCE_DIR "/tests/data/") + script, {});
+        EXPECT_TRUE(ok) << script << ": " << d.lastError().toStdString();
+    }
 }

@@ -287,6 +287,30 @@ bool GameDriver::command(const QString& line) {
         if (out_) out_("shot " + path);
         return true;
     }
+    if (cmd == "include") {
+        if (!need(1)) return fail("include FILE");
+        QString path = a[1];
+        if (QFileInfo(path).isRelative() && !baseDir_.isEmpty()) path = QDir(baseDir_).absoluteFilePath(path);
+        if (++includeDepth_ > 8) return fail("includes nested too deep");
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return fail("cannot read script " + path);
+        const int outerLine = lineNo_;
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+        lineNo_ = 0;
+        for (const QString& raw : lines) {
+            ++lineNo_;
+            const QString l = raw.trimmed();
+            if (l.isEmpty() || l.startsWith('#')) continue;
+            if (!command(l)) {
+                error_ = QFileInfo(path).fileName() + " " + error_;
+                --includeDepth_;
+                return false;
+            }
+        }
+        lineNo_ = outerLine;
+        --includeDepth_;
+        return true;
+    }
     if (cmd == "echo") {
         if (out_) out_(a.mid(1).join(' '));
         return true;

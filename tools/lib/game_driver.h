@@ -26,6 +26,7 @@
 //   expect-sound NAME        fail unless the sound was played so far
 //   dump                     print the display tree (names, labels, texts, visibility, positions)
 //   shot FILE.png            render the stage into a PNG
+//   include FILE             run another script's lines here (relative to this script)
 //   echo TEXT                print a line
 
 #include <QString>
@@ -69,6 +70,7 @@ private:
     QString error_;
     QString baseDir_;
     int lineNo_ = 0;
+    int includeDepth_ = 0;
 };
 
 // Splits a script line into arguments ("quoted text" stays one argument).
