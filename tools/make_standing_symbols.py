@@ -66,12 +66,12 @@ os.makedirs(A + '/art', exist_ok=True)
 ticks = ''.join(
     f'  <line x1="{92 - 68 * math.cos(math.radians(a)):.1f}" y1="{92 - 68 * math.sin(math.radians(a)):.1f}" '
     f'x2="{92 - 60 * math.cos(math.radians(a)):.1f}" y2="{92 - 60 * math.sin(math.radians(a)):.1f}" '
-    f'stroke="#80FFFFFF" stroke-width="2"/>\n' for a in range(0, 181, 30))
+    f'stroke="#FFFFFF" stroke-opacity="0.5" stroke-width="2"/>\n' for a in range(0, 181, 30))
 art('rank_meter_dial.svg',
     '  <defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="0">'
     f'<stop offset="0" stop-color="{RED}"/><stop offset="0.5" stop-color="{ORANGE}"/>'
     f'<stop offset="1" stop-color="{GREEN}"/></linearGradient></defs>\n'
-    '  <path d="M 12 92 A 80 80 0 0 1 172 92" fill="none" stroke="#33FFFFFF" stroke-width="18"/>\n'
+    '  <path d="M 12 92 A 80 80 0 0 1 172 92" fill="none" stroke="#FFFFFF" stroke-opacity="0.2" stroke-width="18"/>\n'
     '  <path d="M 12 92 A 80 80 0 0 1 172 92" fill="none" stroke="url(#g)" stroke-width="12"/>\n' + ticks, 184, 96)
 # The needle points left from its pivot, which lies at (84, 6).
 art('rank_meter_needle.svg',
@@ -83,7 +83,7 @@ dots = ''.join(
 art('loading_circle.svg', dots, 40, 40)
 art('ranking_stars.svg', ''.join(f'  <path d="{star_path(7 + 14 * i, 7, 6.8, 2.8)}" fill="{GOLD}"/>\n' for i in range(5)), 70, 14)
 art('ranking_stars_empty.svg', ''.join(
-    f'  <path d="{star_path(7 + 14 * i, 7, 6.8, 2.8)}" fill="#26FFFFFF" stroke="#59FFFFFF" stroke-width="0.8"/>\n'
+    f'  <path d="{star_path(7 + 14 * i, 7, 6.8, 2.8)}" fill="#FFFFFF" fill-opacity="0.15" stroke="#FFFFFF" stroke-opacity="0.35" stroke-width="0.8"/>\n'
     for i in range(5)), 70, 14)
 art('trophy_icon.svg',
     f'  <path d="M3 1 H11 V5 A4 4 0 0 1 3 5 Z" fill="{GOLD}"/>\n'
@@ -152,7 +152,7 @@ def standing(header, band):
     kids += [text('topPlayers_txt', 'TOP PLAYERS', 14, 292, 452, 24, size=16, color=ORANGE, bold=True, align='left'),
              rect(0, 320, LIST_W, WINDOW_H, '#0B1C25'),
              rect(LIST_W, 320, 480 - LIST_W, WINDOW_H, '#0B1C25'),
-             {'name': 'myRankLoaderTop_mc', 'symbol': 'myRankLoaderBot_mc_79', 'x': 240, 'y': 137},
+             {'name': 'myRankLoaderTop_mc', 'symbol': 'myRankLoaderBot_mc_79', 'x': 118, 'y': 140},
              {'name': 'myRankLoaderBot_mc', 'symbol': 'myRankLoaderBot_mc_79', 'x': 224, 'y': 520}]
     return kids
 
