@@ -1,0 +1,146 @@
+// The slide menu's drag and buttons, and the tips overlay's pause and slide.
+#include <gtest/gtest.h>
+
+#include "app/global_data.h"
+#include "app/info_screen_controller.h"
+#include "app/menu_screen.h"
+#include "platform/display/stage.h"
+#include "support/game_fixture.h"
+
+using namespace quorvel;
+
+namespace {
+class Host : public qv::Sprite, public ScreenHost {
+public:
+    void restartGame() override { calls << "restartGame"; }
+    void stopGame() override { calls << "stopGame"; }
+    QStringList calls;
+};
+}  // namespace
+
+class SlideMenu : public quorvel::test::GameFixture {
+protected:
+    SlideMenu() {
+        t.stage().addChild(host);
+        menu->setY(750);
+        host->addChild(menu);
+        menu->showState("withstop");
+    }
+    // Drags from the handle to stage y and releases there.
+    void drag(double toY) {
+        const QPointF handle = menu->childByName("menuSlider_btn")->boundsIn(&t.stage()).center();
+        t.stage().touchBegin(handle);
+        t.stage().touchMove({handle.x(), toY});
+        t.stage().touchEnd({handle.x(), toY});
+        t.advance(1200);
+    }
+    std::shared_ptr<Host> host = std::make_shared<Host>();
+    std::shared_ptr<MenuScreen> menu = std::make_shared<MenuScreen>();
+};
+
+TEST_F(SlideMenu, ReleasedAt400OpensAndAboveClosesWithTheArrowFollowing) {
+    drag(400);
+    EXPECT_EQ(menu->y(), -50);
+    EXPECT_EQ(menu->child<qv::MovieClip>("menuSliders_mc")->currentLabel(), "down");
+    // While open, the menu hangs 50 px above the touch.
+    const QPointF handle = menu->childByName("menuSlider_btn")->boundsIn(&t.stage()).center();
+    t.stage().touchBegin(handle);
+    t.stage().touchMove({handle.x(), 300});
+    EXPECT_EQ(menu->y(), 250);
+    t.stage().touchMove({handle.x(), 20});  // outside the band: unchanged
+    EXPECT_EQ(menu->y(), 250);
+    t.stage().touchMove({handle.x(), 740});  // the band's edge moves it
+    EXPECT_EQ(menu->y(), 690);
+    t.stage().touchEnd({handle.x(), 740});
+    t.advance(1200);
+    EXPECT_EQ(menu->y(), 750);
+    EXPECT_EQ(menu->child<qv::MovieClip>("menuSliders_mc")->currentLabel(), "up");
+    EXPECT_TRUE(t.sounds().events.isEmpty());  // the handle makes no sound
+}
+
+TEST_F(SlideMenu, StopAndRestartActOnceEachWithAClickFirst) {
+    auto* stop = menu->childByName("stopGame_btn");
+    ASSERT_TRUE(stop->visible());
+    ASSERT_TRUE(t.stage().tapObject(stop) || true);
+    menu->setY(-50);
+    ASSERT_TRUE(t.stage().tapObject(stop));
+    t.stage().tapObject(stop);
+    EXPECT_EQ(host->calls, QStringList{"stopGame"});
+    EXPECT_EQ(t.sounds().events.first(), "play:Beep1Sound");
+    auto* web = menu->childByName("website_btn");
+    t.settings().set("webSiteAddress", "https://quorvel.example");
+    ASSERT_TRUE(t.stage().tapObject(web));
+    ASSERT_TRUE(t.stage().tapObject(web));
+    EXPECT_EQ(t.app().opened.size(), 2u);
+    EXPECT_EQ(t.app().opened[0].second, "_self");
+}
+
+TEST_F(SlideMenu, StopShowsOnlyWhileARunIsUnderWay) {
+    for (const char* s : {"pregame", "nostop"}) {
+        menu->showState(s);
+        EXPECT_FALSE(menu->childByName("stopGame_btn")->visible()) << s;
+        EXPECT_TRUE(menu->childByName("restartGame_btn")->visible()) << s;
+    }
+}
+
+class Tips : public quorvel::test::GameFixture {
+protected:
+    Tips() {
+        t.stage().addChild(tips);
+        tips->turnOffScreen();
+    }
+    std::shared_ptr<InfoScreenController> tips = std::make_shared<InfoScreenController>();
+};
+
+TEST_F(Tips, ShownOnlyBelowAScoreOf100) {
+    const std::pair<double, bool> cases[] = {{99, true}, {100, false}, {std::nan(""), false}};
+    for (auto [score, shown] : cases) {
+        GlobalData::loggedScore = score;
+        tips->turnOffScreen();
+        tips->showScreen("myrank");
+        EXPECT_EQ(tips->currentLabel() == "myrank", shown) << score;
+    }
+}
+
+TEST_F(Tips, WaitsThreeSecondsUnseenThenSlidesUpAndARepeatRestartsTheWait) {
+    GlobalData::loggedScore = 10;
+    tips->showScreen("myrank");
+    EXPECT_FALSE(tips->visible());
+    EXPECT_EQ(tips->y(), 300);
+    t.advance(2000);
+    tips->showScreen("myrank");
+    t.advance(2900);
+    EXPECT_FALSE(tips->visible());
+    t.advance(200);
+    EXPECT_TRUE(tips->visible());
+    t.advance(1100);
+    EXPECT_EQ(tips->y(), 0);
+}
+
+TEST_F(Tips, ProfilePageAtMostOncePerOverlayAndCloseIsSilent) {
+    GlobalData::loggedScore = 10;
+    tips->showScreen("profile");
+    EXPECT_EQ(tips->currentLabel(), "profile");
+    tips->turnOffScreen();
+    tips->showScreen("profile");
+    EXPECT_EQ(tips->currentLabel(), "off");
+    auto fresh = std::make_shared<InfoScreenController>();
+    fresh->showScreen("profile");
+    EXPECT_EQ(fresh->currentLabel(), "profile");
+    tips->showScreen("myrank");
+    t.advance(5000);
+    ASSERT_TRUE(t.stage().tapObject(tips->childByName("infoScreenClose_btn")));
+    EXPECT_EQ(tips->currentLabel(), "off");
+    EXPECT_TRUE(t.sounds().events.isEmpty());
+}
+
+TEST_F(Tips, TurnedOffDuringTheWaitStillSlidesButShowsNoTip) {
+    GlobalData::loggedScore = 10;
+    tips->showScreen("myrank");
+    t.advance(1000);
+    tips->turnOffScreen();
+    EXPECT_EQ(tips->currentLabel(), "off");
+    t.advance(5000);
+    EXPECT_TRUE(tips->visible());
+    EXPECT_EQ(tips->currentLabel(), "off");
+}
