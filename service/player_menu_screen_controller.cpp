@@ -1,27 +1,34 @@
-// The player menu (the standing and the top list come with the game service screens).
+// The player menu.
 #include "service/player_menu_screen_controller.h"
 
 #include "app/global_data.h"
 #include "app/info_screen_controller.h"
-#include "app/screen_host.h"
-#include "platform/display/stage.h"
-#include "platform/runtime.h"
+#include "platform/display/text_field.h"
+#include "service/service_answer.h"
 
 namespace quorvel {
 
-PlayerMenuScreenController::PlayerMenuScreenController() : qv::MovieClip("PlayerMenuScreenController") {
-    qv::rt().stage().setTouchPointMode(true);
-    if (auto* greeting = child<qv::TextField>("playerName_txt"))
-        greeting->setText(GlobalData::loggedUser.value_or(QString()));
-    auto* play = child<DisplayObject>("play_btn");
-    play->setTapHandler([this, play] {
-        clickSound.play();
-        play->clearTapHandler();
-        if (auto info = GlobalData::infoScreen.lock()) info->turnOffScreen();
-        if (auto* h = hostOf(this)) h->playGame();
-    });
+PlayerMenuScreenController::PlayerMenuScreenController() : StandingScreen(QStringLiteral("PlayerMenuScreenController")) {
+    if (auto* welcome = child<qv::TextField>(QStringLiteral("welcome_txt")))
+        welcome->setText(QStringLiteral("HELLO ") + GlobalData::loggedUser.value_or(QString()).toUpper() + QStringLiteral("!"));
+    if (auto* play = childByName(QStringLiteral("play_btn"))) play->setTapHandler([this] { onPlayClick(); });
+    getMyRankingData();
 }
 
-void PlayerMenuScreenController::killAll() {}
+void PlayerMenuScreenController::onPlayClick() {
+    clickSound.play();
+    if (auto info = GlobalData::infoScreen.lock()) info->turnOffScreen();
+    if (auto* play = childByName(QStringLiteral("play_btn"))) play->clearTapHandler();
+    // Engine stops and removes this menu inside the call: nothing of it is touched afterwards.
+    if (auto* h = hostOf(this)) h->playGame();
+}
+
+void PlayerMenuScreenController::standingArrived() {
+    if (auto* profile = childByName(QStringLiteral("profile_btn"))) profile->setTapHandler([this] { onProfileClick(); });
+}
+
+void PlayerMenuScreenController::onProfileClick() {
+    openPlayerProfile(textToNumber(myRankDataArray.front().playerID));
+}
 
 }  // namespace quorvel

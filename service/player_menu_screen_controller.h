@@ -1,19 +1,21 @@
 #pragma once
-// The player menu: the player's standing, the month's top players and the play button.
+// The player menu: a welcome, the player's standing and the month's top players, the play
+// button that starts a run and a button that opens the player's own profile.
 
-#include "platform/sound/sound_system.h"
-#include "platform/timeline/movie_clip.h"
+#include "service/standing_screen.h"
 
 namespace quorvel {
 
-class PlayerMenuScreenController : public qv::MovieClip {
+class PlayerMenuScreenController : public StandingScreen {
 public:
+    // Made by Engine at every loginComplete; reads the signed-in player from GlobalData.
     PlayerMenuScreenController();
-    // Stops the count-up before Engine removes the menu.
-    void killAll();
 
 private:
-    qv::Sound clickSound{"Beep1Sound"};
+    // Arms the own-profile button once the standing has brought the player's id.
+    void standingArrived() override;
+    void onPlayClick();
+    void onProfileClick();
 };
 
 }  // namespace quorvel

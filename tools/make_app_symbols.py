@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the symbols of the shell screens (title, guide, slide menu, tips, login window, player
-menu) into assets/symbols/. Edit the layout here and run it again; the JSON files are committed."""
+"""Writes the symbols of the shell screens (title, guide, slide menu, tips, login window) into
+assets/symbols/. Edit the layout here and run it again; the JSON files are committed."""
 import json, os
 A=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'assets')
 NAVY='#0F2531'; ORANGE='#FF7A1A'; WHITE='#FFFFFF'; GREEN='#2ECC71'; RED='#E5484D'; SLATE='#1B3A4B'
@@ -114,13 +114,7 @@ ik.insert(5, dict(rect(40,380,400,240,'#F20F2531',radius=16,stroke=GREEN,sw=3,bl
 ik.insert(6, dict(text(None,'KEEP RUNNING',60,395,360,36,size=24,bold=True,color=GREEN),frames=[45,45]))
 button('InfoCloseButton','GOT IT',wd=100,h=40,size=16)
 w('InfoScreenController',{'frames':45,'labels':{'off':1,'myrank':15,'profile':30},'children':ik})
-# --- player menu (standing and top list come later) ---------------------------------------
-button('PlayButton','PLAY',wd=260,h=64,size=28,fill=GREEN)
-w('PlayerMenuScreenController',{'frames':1,'children':[
-    {'svg':'title_bg.svg','x':0,'y':0,'w':480,'h':800},
-    text(None,'WELCOME',0,30,480,30,size=18,color='#FFD1B0'),
-    text('playerName_txt','',0,60,480,44,size=32,bold=True),
-    {'name':'play_btn','symbol':'PlayButton','x':110,'y':620}]})
+# (the player menu and the rank screen: tools/make_standing_symbols.py)
 # --- login window ------------------------------------------------------------------------
 button('LoginCloseButton','X',wd=44,h=44,fill=SLATE)
 button('LoginButton','LOG IN',wd=200,h=50)
