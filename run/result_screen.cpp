@@ -28,6 +28,7 @@ ResultScreen::ResultScreen(const QString& symbolName, int soundFrame, const QStr
     addStop(stopFrame);
     // The password goes straight into the score form; the screen keeps no copy of it.
     saveScoreController_mc = std::make_shared<SaveScoreController>(user, password, score, levels, stars, snapshot);
+    saveScoreController_mc->setName(QStringLiteral("saveScoreController_mc"));
     saveScoreController_mc->setPosition(0, 0);
     addChild(saveScoreController_mc);
     // The listener belongs to this screen and dies with it.
@@ -85,6 +86,7 @@ void ResultScreen::stopCounting() {
 void ResultScreen::showShareBox() {
     const QString key = saveScoreController_mc ? saveScoreController_mc->generatedKey : QString();
     shareScreen_mc = std::make_shared<ShareScreenController>(user, score, levels, stars, key);
+    shareScreen_mc->setName(QStringLiteral("shareScreen_mc"));
     shareScreen_mc->setPosition(0, 0);
     addChild(shareScreen_mc);
 }
@@ -95,6 +97,7 @@ void ResultScreen::closeShareBox() {
         shareScreen_mc.reset();
     }
     myRankScreen_mc = std::make_shared<MyRankScreen>();
+    myRankScreen_mc->setName(QStringLiteral("myRankScreen_mc"));
     myRankScreen_mc->setPosition(0, kBelowStage);
     addChild(myRankScreen_mc);
     qv::rt().tweens().to(myRankScreen_mc, kRankSlideMs, qv::TweenTo().withY(0), qv::Ease::ExpoOut);
