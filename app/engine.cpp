@@ -59,18 +59,16 @@ void Engine::__setPerspectiveProjection_() {
     if (auto* s = stage()) s->setPerspectiveProjection(55, QPointF(240, 400));
 }
 
-template <class T> void Engine::discard(std::shared_ptr<T>& screen) {
-    if (!screen) return;
-    removeChild(screen.get());
-    screen.reset();
-}
-
 void Engine::addOverlayAndMenu(const QString& menuState) {
     infoScreen_mc = std::make_shared<InfoScreenController>();
     infoScreen_mc->setName("infoScreen_mc");
     addChild(infoScreen_mc);
     GlobalData::infoScreen = infoScreen_mc;
     infoScreen_mc->turnOffScreen();
+    addMenu(menuState);
+}
+
+void Engine::addMenu(const QString& menuState) {
     menuScreen_mc = std::make_shared<MenuScreen>();
     menuScreen_mc->setName("menuScreen_mc");
     menuScreen_mc->setPosition(0, 750);
@@ -79,8 +77,14 @@ void Engine::addOverlayAndMenu(const QString& menuState) {
     GlobalData::menuScreen = menuScreen_mc;
 }
 
+void Engine::discardPlayerMenu() {
+    if (!playerMenuScreen_mc) return;
+    playerMenuScreen_mc->killAll();
+    discardChild(*this, playerMenuScreen_mc);
+}
+
 void Engine::loginComplete() {
-    discard(titleScreen_mc);
+    discardChild(*this, titleScreen_mc);
     playerMenuScreen_mc = std::make_shared<PlayerMenuScreenController>();
     playerMenuScreen_mc->setName("playerMenuScreen_mc");
     addChild(playerMenuScreen_mc);
@@ -88,19 +92,16 @@ void Engine::loginComplete() {
 }
 
 void Engine::versionExpired() {
-    discard(titleScreen_mc);
+    discardChild(*this, titleScreen_mc);
     updateScreen_mc = std::make_shared<UpateScreenController>();
     updateScreen_mc->setName("updateScreen_mc");
     addChild(updateScreen_mc);
 }
 
 void Engine::playGame() {
-    if (playerMenuScreen_mc) {
-        playerMenuScreen_mc->killAll();
-        discard(playerMenuScreen_mc);
-    }
-    discard(infoScreen_mc);
-    discard(menuScreen_mc);
+    discardPlayerMenu();
+    discardChild(*this, infoScreen_mc);
+    discardChild(*this, menuScreen_mc);
     gameController_mc = std::make_shared<GameController>();
     gameController_mc->setName("gameController_mc");
     addChild(gameController_mc);
@@ -112,14 +113,11 @@ void Engine::restartGame() {
     qv::rt().sounds().stopAll();
     if (gameController_mc) {
         gameController_mc->killGame();
-        discard(gameController_mc);
+        discardChild(*this, gameController_mc);
     }
-    if (playerMenuScreen_mc) {
-        playerMenuScreen_mc->killAll();
-        discard(playerMenuScreen_mc);
-    }
-    discard(infoScreen_mc);
-    discard(menuScreen_mc);
+    discardPlayerMenu();
+    discardChild(*this, infoScreen_mc);
+    discardChild(*this, menuScreen_mc);
     loginComplete();
 }
 
@@ -131,13 +129,8 @@ void Engine::stopGame() {
         return;
     }
     if (auto info = GlobalData::infoScreen.lock()) info->turnOffScreen();
-    discard(menuScreen_mc);
-    menuScreen_mc = std::make_shared<MenuScreen>();
-    menuScreen_mc->setName("menuScreen_mc");
-    menuScreen_mc->setPosition(0, 750);
-    addChild(menuScreen_mc);
-    menuScreen_mc->showState("nostop");
-    GlobalData::menuScreen = menuScreen_mc;
+    discardChild(*this, menuScreen_mc);
+    addMenu("nostop");
     gameController_mc->initGameOver(reason::kStopGame);
 }
 

@@ -51,8 +51,9 @@ protected:
     void addedToParent() override;
 
 private:
-    template <class T> void discard(std::shared_ptr<T>& screen);
     void addOverlayAndMenu(const QString& menuState);
+    void addMenu(const QString& menuState);
+    void discardPlayerMenu();
     qv::LocationSource::SubscriptionId launchListener_ = 0;
 };
 

@@ -57,11 +57,7 @@ void MenuScreen::disarmOnTap(const QString& name, std::function<void()> effect) 
 
 void MenuScreen::showState(const QString& state) { gotoAndStop(state); }
 
-void MenuScreen::closeGuideScreen() {
-    if (!guideScreen_mc) return;
-    removeChild(guideScreen_mc.get());
-    guideScreen_mc.reset();
-}
+void MenuScreen::closeGuideScreen() { discardChild(*this, guideScreen_mc); }
 
 void MenuScreen::onSliderTouch() {
     auto& stage = qv::rt().stage();

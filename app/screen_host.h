@@ -6,6 +6,7 @@
 // calling screen, so the caller must touch nothing of itself once the call returns.
 
 #include <QString>
+#include <memory>
 
 #include "platform/display/display_object.h"
 
@@ -30,6 +31,14 @@ public:
     virtual void closeShareBox() {}
     virtual void closePlayerProfile() {}
 };
+
+// Removes a held screen from its holder and drops the holder's reference; nothing when none is
+// held. The screen itself is destroyed once the handler running now has returned.
+template <class T> void discardChild(qv::DisplayObject& holder, std::shared_ptr<T>& screen) {
+    if (!screen) return;
+    holder.removeChild(screen.get());
+    screen.reset();
+}
 
 // The holder of a screen, or null when it is not held by a ScreenHost.
 inline ScreenHost* hostOf(const qv::DisplayObject* screen) {

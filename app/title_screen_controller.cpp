@@ -38,11 +38,7 @@ TitleScreenController::TitleScreenController() : qv::MovieClip("TitleScreenContr
 
 TitleScreenController::~TitleScreenController() = default;
 
-void TitleScreenController::removeLogin() {
-    if (!loginScreen_mc) return;
-    removeChild(loginScreen_mc.get());
-    loginScreen_mc.reset();
-}
+void TitleScreenController::removeLogin() { discardChild(*this, loginScreen_mc); }
 
 void TitleScreenController::loginComplete() {
     removeLogin();
@@ -56,10 +52,6 @@ void TitleScreenController::versionExpired() {
 
 void TitleScreenController::closeLoginScreen() { removeLogin(); }
 
-void TitleScreenController::closeGuideScreen() {
-    if (!guideScreen_mc) return;
-    removeChild(guideScreen_mc.get());
-    guideScreen_mc.reset();
-}
+void TitleScreenController::closeGuideScreen() { discardChild(*this, guideScreen_mc); }
 
 }  // namespace quorvel

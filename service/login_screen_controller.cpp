@@ -106,21 +106,13 @@ void LoginScreenController::authenticationComplete(const qv::HttpResponse& respo
     }
 }
 
-void LoginScreenController::closeRegisterScreen() {
-    if (!registerScreen_mc) return;
-    removeChild(registerScreen_mc.get());
-    registerScreen_mc.reset();
-}
+void LoginScreenController::closeRegisterScreen() { discardChild(*this, registerScreen_mc); }
 
 void LoginScreenController::registrationCompleted() {
     closeRegisterScreen();
     if (auto* h = hostOf(this)) h->loginComplete();
 }
 
-void LoginScreenController::closeRecoverScreen() {
-    if (!recoverScreen_mc) return;
-    removeChild(recoverScreen_mc.get());
-    recoverScreen_mc.reset();
-}
+void LoginScreenController::closeRecoverScreen() { discardChild(*this, recoverScreen_mc); }
 
 }  // namespace quorvel
