@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the symbols of the shell screens (title, guide, slide menu, tips, account windows, player
+"""Writes the symbols of the shell screens (title, guide, slide menu, tips, login window, player
 menu) into assets/symbols/. Edit the layout here and run it again; the JSON files are committed."""
 import json, os
 A=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'assets')
@@ -141,9 +141,4 @@ w('LoginScreenController',{'frames':1,'children':[
     {'name':'register_btn','symbol':'LoginRegisterButton','x':-180,'y':110},
     {'name':'recover_btn','symbol':'LoginRecoverButton','x':10,'y':110},
     {'name':'windowClose_btn','symbol':'LoginCloseButton','x':160,'y':-240}]})
-for cls,title in [('RegisterScreenController','NEW PLAYER'),('RecoverScreenController','FORGOT PASSWORD')]:
-    w(cls,{'frames':1,'children':[
-        rect(-220,-250,440,440,'#FA0F2531',radius=16,stroke=ORANGE,sw=3,blocker=True),
-        text(None,title,-200,-230,400,40,size=28,bold=True,color=ORANGE),
-        text('status_txt','Coming soon.',-200,-100,400,30,size=18),
-        {'name':'windowClose_btn','symbol':'LoginCloseButton','x':160,'y':-240}]})
+# The registration and recovery windows' symbols are authored by hand in assets/symbols/.
