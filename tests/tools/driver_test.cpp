@@ -39,3 +39,9 @@ TEST(Driver, PlaysWholeGamesFromScriptsAndRecordedTracks) {
         EXPECT_TRUE(ok) << script << ": " << d.lastError().toStdString();
     }
 }
+
+TEST(Driver, PlaysAWholeFiveLevelGameToTheUpdatedStanding) {
+    GameDriver d;
+    const bool ok = d.runFile(QV_SOURCE_DIR "/tests/data/five_level_win.drv", {});
+    EXPECT_TRUE(ok) << d.lastError().toStdString();
+}

@@ -295,6 +295,8 @@ bool GameDriver::command(const QString& line) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return fail("cannot read script " + path);
         const int outerLine = lineNo_;
+        const QString outerDir = baseDir_;
+        baseDir_ = QFileInfo(path).absolutePath();  // the included script's own paths
         const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
         lineNo_ = 0;
         for (const QString& raw : lines) {
@@ -304,9 +306,11 @@ bool GameDriver::command(const QString& line) {
             if (!command(l)) {
                 error_ = QFileInfo(path).fileName() + " " + error_;
                 --includeDepth_;
+                baseDir_ = outerDir;
                 return false;
             }
         }
+        baseDir_ = outerDir;
         lineNo_ = outerLine;
         --includeDepth_;
         return true;
