@@ -6,16 +6,12 @@
 #include "app/menu_screen.h"
 #include "platform/display/stage.h"
 #include "support/game_fixture.h"
+#include "support/recording_host.h"
 
 using namespace quorvel;
 
 namespace {
-class Host : public qv::Sprite, public ScreenHost {
-public:
-    void restartGame() override { calls << "restartGame"; }
-    void stopGame() override { calls << "stopGame"; }
-    QStringList calls;
-};
+using Host = quorvel::test::RecordingHost;
 }  // namespace
 
 class SlideMenu : public quorvel::test::GameFixture {

@@ -7,19 +7,13 @@
 #include "platform/display/text_field.h"
 #include "service/login_screen_controller.h"
 #include "support/game_fixture.h"
+#include "support/recording_host.h"
 #include "tools/lib/game_service.h"
 
 using namespace quorvel;
 
 namespace {
-// Stands in for the title screen: records what the window asks of its holder.
-class Holder : public qv::Sprite, public ScreenHost {
-public:
-    void loginComplete() override { calls << "loginComplete"; }
-    void versionExpired() override { calls << "versionExpired"; }
-    void closeLoginScreen() override { calls << "closeLoginScreen"; }
-    QStringList calls;
-};
+using Holder = quorvel::test::RecordingHost;
 }  // namespace
 
 class LoginWindow : public quorvel::test::GameFixture {

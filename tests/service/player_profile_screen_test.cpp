@@ -15,6 +15,7 @@
 #include "platform/display/text_field.h"
 #include "service/player_profile_screen.h"
 #include "support/game_fixture.h"
+#include "support/recording_host.h"
 #include "tools/lib/game_service.h"
 #include "service/canned_service.h"
 
@@ -22,15 +23,7 @@ using namespace quorvel;
 using quorvel::testing::CannedService;
 
 namespace {
-// Stands in for the player menu or the rank screen.
-class Holder : public qv::Sprite, public ScreenHost {
-public:
-    void closePlayerProfile() override {
-        calls << "closePlayerProfile";
-        if (numChildren() > 0) removeChild(childAt(numChildren() - 1).get());
-    }
-    QStringList calls;
-};
+using Holder = quorvel::test::RecordingHost;
 
 QByteArray jpeg(QColor colour, int w = 240, int h = 240) {
     QImage img(w, h, QImage::Format_RGB32);

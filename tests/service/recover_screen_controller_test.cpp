@@ -6,20 +6,14 @@
 #include "platform/display/text_field.h"
 #include "service/recover_screen_controller.h"
 #include "support/game_fixture.h"
+#include "support/recording_host.h"
 #include "tools/lib/game_service.h"
 #include "tools/lib/http_wire.h"
 
 using namespace quorvel;
 
 namespace {
-class Holder : public qv::Sprite, public ScreenHost {
-public:
-    void closeRecoverScreen() override {
-        calls << "closeRecoverScreen";
-        if (numChildren() > 0) removeChild(childAt(numChildren() - 1).get());
-    }
-    QStringList calls;
-};
+using Holder = quorvel::test::RecordingHost;
 }  // namespace
 
 class RecoverWindow : public quorvel::test::GameFixture {

@@ -9,21 +9,14 @@
 #include "service/login_screen_controller.h"
 #include "service/register_screen_controller.h"
 #include "support/game_fixture.h"
+#include "support/recording_host.h"
 #include "tools/lib/game_service.h"
 #include "tools/lib/http_wire.h"
 
 using namespace quorvel;
 
 namespace {
-// Stands in for the login window: records the callbacks and removes the window as it would.
-class Holder : public qv::Sprite, public ScreenHost {
-public:
-    void closeRegisterScreen() override { calls << "closeRegisterScreen"; drop(); }
-    void registrationCompleted() override { calls << "registrationCompleted"; drop(); }
-    void loginComplete() override { calls << "loginComplete"; }
-    void drop() { if (numChildren() > 0) removeChild(childAt(numChildren() - 1).get()); }
-    QStringList calls;
-};
+using Holder = quorvel::test::RecordingHost;
 
 // The draw that picks character c of the letters-and-digits alphabet.
 double drawFor(QChar c) {
@@ -100,7 +93,7 @@ TEST_F(RegisterWindow, FailedFieldChecksSendNothingAndListenAgain) {
         EXPECT_EQ(text(*w, "status_txt"), c.message);
         EXPECT_EQ(t.sounds().events, QStringList{"play:Beep3Sound"});
         EXPECT_TRUE(listening(*w));
-        holder->drop();
+        holder->removeChildren();
     }
     t.waitNetworkIdle();
     EXPECT_TRUE(service.requests().empty());
@@ -172,7 +165,7 @@ TEST_F(RegisterWindow, RefusalsSayWhyAndLetThePlayerTryAgain) {
         EXPECT_FALSE(GlobalData::loggedUser.has_value());
         EXPECT_FALSE(t.storage().read(LoginScreenController::kStore, "username"));
         EXPECT_TRUE(t.secrets().secrets.empty());
-        holder->drop();
+        holder->removeChildren();
     }
 }
 

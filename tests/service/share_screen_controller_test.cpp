@@ -6,19 +6,12 @@
 #include "platform/display/stage.h"
 #include "service/share_screen_controller.h"
 #include "support/game_fixture.h"
+#include "support/recording_host.h"
 
 using namespace quorvel;
 
 namespace {
-// Stands in for the result screen: records the hand-back and removes the box as it would.
-class Holder : public qv::Sprite, public ScreenHost {
-public:
-    void closeShareBox() override {
-        ++closes;
-        if (numChildren() > 0) removeChild(childAt(numChildren() - 1));
-    }
-    int closes = 0;
-};
+using Holder = quorvel::test::RecordingHost;
 
 const QString kKey = "1767225600123abcdefghijABCDEFGHIJ0123456789klmnopqrstu";
 }  // namespace
@@ -124,13 +117,13 @@ TEST_F(ShareBox, YesDisarmsBothAndOnlyContinueCloses) {
     t.stage().tapObject(no(*box));
     t.advance(3000);
     EXPECT_EQ(t.app().opened.size(), 1u);
-    EXPECT_EQ(holder->closes, 0);
+    EXPECT_EQ(holder->calls.count("closeShareBox"), 0);
     EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(box->currentFrameLabel(), "continue") << "stays on the continue frame";
     auto* next = box->childByName("continue_btn");
     ASSERT_NE(next, nullptr);
     ASSERT_TRUE(t.stage().tapObject(next));
-    EXPECT_EQ(holder->closes, 1);
+    EXPECT_EQ(holder->calls.count("closeShareBox"), 1);
     EXPECT_EQ(clicks(), 2);
     EXPECT_FALSE(next->hasTapHandler());
 }
@@ -138,7 +131,7 @@ TEST_F(ShareBox, YesDisarmsBothAndOnlyContinueCloses) {
 TEST_F(ShareBox, NoClosesAtOnceAndOpensNothing) {
     auto box = open();
     ASSERT_TRUE(t.stage().tapObject(no(*box)));
-    EXPECT_EQ(holder->closes, 1);
+    EXPECT_EQ(holder->calls.count("closeShareBox"), 1);
     EXPECT_EQ(clicks(), 1);
     EXPECT_FALSE(yes(*box)->hasTapHandler());
     EXPECT_FALSE(no(*box)->hasTapHandler());

@@ -15,16 +15,12 @@
 #include "service/ranking_list_button.h"
 #include "service/standing_screen.h"
 #include "support/game_fixture.h"
+#include "support/recording_host.h"
 #include "tools/lib/game_service.h"
 
 namespace quorvel::test {
 
-// Stands in for Engine or a result screen: records what the screen asks of its holder.
-class StandingHolder : public qv::Sprite, public ScreenHost {
-public:
-    void playGame() override { calls << "playGame"; }
-    QStringList calls;
-};
+using StandingHolder = quorvel::test::RecordingHost;
 
 class StandingFixture : public GameFixture {
 protected:
