@@ -96,7 +96,9 @@ Stage* DisplayObject::stage() const {
 void DisplayObject::detachFromParent() {
     if (!parent_) return;
     auto& sib = parent_->children_;
-    auto it = std::find_if(sib.begin(), sib.end(), [this](const Ptr& p) { return p.get() == this; });
+    // From the top: the children taken away most are the ones added last.
+    const auto top = std::find_if(sib.rbegin(), sib.rend(), [this](const Ptr& p) { return p.get() == this; });
+    auto it = top == sib.rend() ? sib.end() : std::next(top).base();
     // Without a runtime to retain it, the parent's reference may be the last one: keep this
     // object alive until it has let go of its parent.
     Ptr keep;

@@ -348,13 +348,17 @@ void MapView::removeShape(const std::shared_ptr<MapShape>& shape) { removeShape(
 void MapView::removeShape(MapShape* shape) {
     if (!shape || shape->view_ != this) return;
     shape->view_ = nullptr;
-    // Recent shapes are the ones removed most, so search from the top.
+    // Recent shapes are the ones removed most, so search from the top, and only the shape's own
+    // kind: an overlay is never looked for among a long trail of markers.
     auto& ms = impl_->markers;
-    for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
-        if (it->get() != shape) continue;
-        if ((*it)->object_) removeChild((*it)->object_.get());
-        ms.erase(std::next(it).base());
-        touchContent();
+    if (dynamic_cast<ImageMarker*>(shape)) {
+        for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
+            if (it->get() != shape) continue;
+            if ((*it)->object_) removeChild((*it)->object_.get());
+            ms.erase(std::next(it).base());
+            touchContent();
+            return;
+        }
         return;
     }
     auto& os = impl_->overlays;
