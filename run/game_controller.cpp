@@ -149,9 +149,11 @@ void GameController::initializeMap() {
 
 void GameController::geolocationUpdateHandler(const qv::LocationFix& fix) {
     if (gameFinished) return;
-    // NaN fails the comparison, so a fix without an accuracy is a weak fix too.
-    const bool accepted = fix.horizontalAccuracy <= kAcceptedAccuracy && std::isfinite(fix.latitude) &&
-                          std::isfinite(fix.longitude);
+    // NaN fails every comparison, so a fix without an accuracy or a position is a weak fix too,
+    // and so is one that names no place on earth: it would start a level nowhere or score a
+    // distance nobody ran.
+    const bool accepted = fix.horizontalAccuracy <= kAcceptedAccuracy && std::abs(fix.latitude) <= 90 &&
+                          std::abs(fix.longitude) <= 180;
     if (!accepted) {
         signalWarningScreen_mc->setVisible(true);
         return;

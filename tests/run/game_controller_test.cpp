@@ -77,6 +77,9 @@ TEST_F(RunIntake, WeakFixesOnlyShowTheWarning) {
         {"no accuracy", qv::makeFix(kLat + 0.001, kLon, std::nan(""), 2.5)},
         {"no latitude", qv::makeFix(std::nan(""), kLon, 5, 2.5)},
         {"infinite longitude", qv::makeFix(kLat, INFINITY, 5, 2.5)},
+        {"latitude past the pole", qv::makeFix(90.5, kLon, 5, 2.5)},
+        {"longitude round the world twice", qv::makeFix(kLat, 540, 5, 2.5)},
+        {"absurd latitude", qv::makeFix(-1e300, kLon, 5, 2.5)},
     };
     for (const auto& c : weak) {
         probe().signalWarning()->setVisible(false);
@@ -96,6 +99,23 @@ TEST_F(RunIntake, WeakFixesOnlyShowTheWarning) {
     EXPECT_FALSE(probe().signalWarning()->visible());
     ASSERT_NE(probe().poi2(), nullptr);
     EXPECT_EQ(probe().poi2()->position(), qv::LatLng::make(kLat + 0.0001, kLon));
+}
+
+TEST_F(RunIntake, AFixOffTheEarthNeitherStartsNorScoresALevel) {
+    passGpsTest();
+    fix(1e300, kLon, 10, 2.5, 1100);  // would put level 1's start nowhere
+    EXPECT_EQ(probe().startLat(), 0);
+    EXPECT_FALSE(probe().map()->centred());
+    fix(kLat, kLon, 10, 2.5, 1100);  // the real start
+    fix(kLat + 0.00135, 1e300, 10, 2.5);
+    auto p = probe();
+    EXPECT_EQ(p.startLat(), kLat);
+    EXPECT_EQ(p.level(), 1);
+    EXPECT_EQ(p.scoreBar()->score, 0);
+    EXPECT_EQ(p.poi2(), nullptr);
+    // The edges themselves are places on earth.
+    fix(-90, 180, 10, 2.5);
+    EXPECT_NE(probe().poi2(), nullptr);
 }
 
 TEST_F(RunIntake, AfterTheEndNoFixChangesAnything) {
