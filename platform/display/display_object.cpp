@@ -96,7 +96,10 @@ Stage* DisplayObject::stage() const {
 void DisplayObject::detachFromParent() {
     if (!parent_) return;
     auto& sib = parent_->children_;
-    auto it = std::find_if(sib.begin(), sib.end(), [this](const Ptr& p) { return p.get() == this; });
+    // From the top: the children added last are the ones removed most (map markers that move
+    // with every fix), so removing them stays cheap however many lie below.
+    auto rit = std::find_if(sib.rbegin(), sib.rend(), [this](const Ptr& p) { return p.get() == this; });
+    auto it = rit == sib.rend() ? sib.end() : std::next(rit).base();
     // Without a runtime to retain it, the parent's reference may be the last one: keep this
     // object alive until it has let go of its parent.
     Ptr keep;

@@ -348,13 +348,17 @@ void MapView::removeShape(const std::shared_ptr<MapShape>& shape) { removeShape(
 void MapView::removeShape(MapShape* shape) {
     if (!shape || shape->view_ != this) return;
     shape->view_ = nullptr;
-    // Recent shapes are the ones removed most, so search from the top.
+    // Recent shapes are the ones removed most, so search from the top; an overlay never walks
+    // the markers (a long run leaves thousands of them).
     auto& ms = impl_->markers;
-    for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
-        if (it->get() != shape) continue;
-        if ((*it)->object_) removeChild((*it)->object_.get());
-        ms.erase(std::next(it).base());
-        touchContent();
+    if (dynamic_cast<ImageMarker*>(shape)) {
+        for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
+            if (it->get() != shape) continue;
+            if ((*it)->object_) removeChild((*it)->object_.get());
+            ms.erase(std::next(it).base());
+            touchContent();
+            return;
+        }
         return;
     }
     auto& os = impl_->overlays;
@@ -380,6 +384,12 @@ int MapView::tilesFailed() const { return impl_->failed; }
 void MapView::shapeChanged() { touchContent(); }
 
 QRectF MapView::selfBounds() const { return QRectF(0, 0, impl_->w, impl_->h); }
+
+bool MapView::drawsChild(const DisplayObject& child) const {
+    // A turning child is projected beyond its flat bounds: always drawn.
+    if (child.rotationY() != 0) return true;
+    return child.boundsInParent().intersects(selfBounds());
+}
 
 void MapView::paintSelf(QPainter& p) {
     const Impl& d = *impl_;
