@@ -90,7 +90,6 @@ TEST_F(SlideMenu, HandleAndArrowStayOnTheStageOpenAndClosed) {
 TEST_F(SlideMenu, StopAndRestartActOnceEachWithAClickFirst) {
     auto* stop = menu->childByName("stopGame_btn");
     ASSERT_TRUE(stop->visible());
-    ASSERT_TRUE(t.stage().tapObject(stop) || true);
     menu->setY(-50);
     ASSERT_TRUE(t.stage().tapObject(stop));
     t.stage().tapObject(stop);
