@@ -82,15 +82,20 @@ def mbutton(sym,label,fill=SLATE):
     button(sym,label,wd=300,h=54,fill=fill,size=20)
 mbutton('MenuGuideButton','HOW TO PLAY'); mbutton('MenuRestartButton','RESTART',fill=ORANGE); mbutton('MenuStopButton','STOP RUN',fill=RED)
 mbutton('MenuExitButton','EXIT'); mbutton('MenuWebsiteButton','WEB SITE'); mbutton('MenuFollowButton','FOLLOW US')
+# The handle spans two strips: the upper one is the stage's bottom strip while the menu is
+# closed (y 750), the lower one the stage's top strip while it is open (y -50). Each arrow frame
+# is drawn in the strip that is on screen in its state, so the arrow clip itself rests at y 0,
+# where its flip tweens bring it back to.
 w('MenuArrow',{'frames':2,'labels':{'up':1,'down':2},'stops':[1,2],'children':[
-    {'polygon':{'points':[-14,8,0,-6,14,8],'fill':WHITE},'frames':[1,1]},
-    {'polygon':{'points':[-14,-6,0,8,14,-6],'fill':WHITE},'frames':[2,2]}]})
-w('MenuSliderHandle',{'frames':1,'children':[rect(0,0,480,50,'#E60F2531'),rect(0,0,480,3,ORANGE),text(None,'MENU',300,0,160,50,size=14,color='#A0FFFFFF',align='right',bold=True)]})
+    {'polygon':{'points':[-14,33,0,19,14,33],'fill':WHITE},'frames':[1,1]},
+    {'polygon':{'points':[-14,69,0,83,14,69],'fill':WHITE},'frames':[2,2]}]})
+w('MenuSliderHandle',{'frames':1,'children':[rect(0,0,480,50,'#E60F2531'),rect(0,0,480,3,ORANGE),text(None,'MENU',300,0,160,50,size=14,color='#A0FFFFFF',align='right',bold=True),
+    rect(0,50,480,50,'#E60F2531'),rect(0,97,480,3,ORANGE),text(None,'MENU',300,50,160,50,size=14,color='#A0FFFFFF',align='right',bold=True)]})
 def col(label,frames):
     pass
 mkids=[rect(0,50,480,800,'#F00F2531',blocker=True),
        {'name':'menuSlider_btn','symbol':'MenuSliderHandle','x':0,'y':0},
-       {'name':'menuSliders_mc','symbol':'MenuArrow','x':240,'y':25,'mouseEnabled':False}]
+       {'name':'menuSliders_mc','symbol':'MenuArrow','x':240,'y':0,'mouseEnabled':False}]
 # Which buttons each state shows: pregame (frames 1-19) restart hidden off the run; withstop (20-35) stop; nostop (36) restart.
 layout={'instructions_btn':('MenuGuideButton',[1,36]),'restartGame_btn':('MenuRestartButton',[1,36]),'stopGame_btn':('MenuStopButton',[1,36]),
         'website_btn':('MenuWebsiteButton',[1,36]),'follow_btn':('MenuFollowButton',[1,36]),'exit_btn':('MenuExitButton',[1,36])}

@@ -96,9 +96,10 @@ Stage* DisplayObject::stage() const {
 void DisplayObject::detachFromParent() {
     if (!parent_) return;
     auto& sib = parent_->children_;
-    // From the top: the children taken away most are the ones added last.
-    const auto top = std::find_if(sib.rbegin(), sib.rend(), [this](const Ptr& p) { return p.get() == this; });
-    auto it = top == sib.rend() ? sib.end() : std::next(top).base();
+    // From the top: the children added last are the ones removed most (map markers that move
+    // with every fix), so removing them stays cheap however many lie below.
+    auto rit = std::find_if(sib.rbegin(), sib.rend(), [this](const Ptr& p) { return p.get() == this; });
+    auto it = rit == sib.rend() ? sib.end() : std::next(rit).base();
     // Without a runtime to retain it, the parent's reference may be the last one: keep this
     // object alive until it has let go of its parent.
     Ptr keep;

@@ -141,6 +141,10 @@ public:
     // Own drawing (not the children's) in own coordinates.
     virtual void paintSelf(QPainter&) {}
     virtual QRectF selfBounds() const { return {}; }
+    // Asked by the renderer for each child while drawing this object: false skips the child this
+    // frame (a container that clips its children may leave out those wholly outside it). Must not
+    // change the tree.
+    virtual bool drawsChild(const DisplayObject& /*child*/) const { return true; }
     // Whether own drawing is hit at a point in own coordinates (default: inside selfBounds).
     virtual bool hitSelf(QPointF local) const { return selfBounds().contains(local); }
     virtual void advanceFrame() {}     // timeline step (MovieClip)

@@ -4,8 +4,48 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace qv {
+
+namespace {
+
+// Rendered art shared by every graphic showing the same file at the same size and scale: a trail
+// of a thousand identical map markers renders its picture once, not once per marker.
+struct SharedArt {
+    std::weak_ptr<QSvgRenderer> renderer;
+    QImage image;
+};
+using ArtKey = std::tuple<const QSvgRenderer*, double, double, double>;
+std::map<ArtKey, SharedArt>& sharedArt() {
+    static std::map<ArtKey, SharedArt> art;
+    return art;
+}
+
+QImage renderArt(const std::shared_ptr<QSvgRenderer>& renderer, QSizeF size, double q, QSize px) {
+    auto& art = sharedArt();
+    const ArtKey key{renderer.get(), size.width(), size.height(), q};
+    if (auto it = art.find(key); it != art.end()) {
+        // The same address may belong to a newer renderer once the old one is gone.
+        if (it->second.renderer.lock() == renderer) return it->second.image;
+        art.erase(it);
+    }
+    QImage img(px, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter cp(&img);
+        cp.setRenderHint(QPainter::Antialiasing);
+        cp.scale(q, q);
+        renderer->render(&cp, QRectF(QPointF(0, 0), size));
+    }
+    // Scale tweens pass through many scales: keep the store small rather than complete.
+    if (art.size() >= 512) art.clear();
+    art.emplace(key, SharedArt{renderer, img});
+    return img;
+}
+
+}  // namespace
 
 SvgGraphic::SvgGraphic(std::shared_ptr<QSvgRenderer> renderer, QSizeF size)
     : renderer_(std::move(renderer)), size_(size) {}
@@ -22,12 +62,7 @@ void SvgGraphic::paintSelf(QPainter& p) {
             renderer_->render(&p, QRectF(QPointF(0, 0), size_));
             return;
         }
-        cache_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
-        cache_.fill(Qt::transparent);
-        QPainter cp(&cache_);
-        cp.setRenderHint(QPainter::Antialiasing);
-        cp.scale(q, q);
-        renderer_->render(&cp, QRectF(QPointF(0, 0), size_));
+        cache_ = renderArt(renderer_, size_, q, px);
         cacheScale_ = q;
     }
     p.drawImage(QRectF(QPointF(0, 0), size_), cache_);

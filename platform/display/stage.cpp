@@ -28,7 +28,9 @@ void Stage::frame() {
     rt().tweens().step(rt().scheduler().now());
     // Snapshot the tree: changes made by handlers during this frame apply from the next one.
     std::vector<Ptr> objects;
+    objects.reserve(lastFrameObjects_);
     for (const auto& c : children()) collect(c, objects);
+    lastFrameObjects_ = objects.size();
     for (const auto& o : objects)
         if (o->onStage()) o->advanceFrame();
     for (const auto& o : objects)

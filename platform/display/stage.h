@@ -73,6 +73,7 @@ private:
     std::weak_ptr<DisplayObject> focus_;
     std::map<std::uint64_t, TouchListener> touchListeners_;
     std::uint64_t nextListener_ = 1;
+    std::size_t lastFrameObjects_ = 0;  // the snapshot of the tree is sized from the last frame
 };
 
 }  // namespace qv

@@ -348,8 +348,8 @@ void MapView::removeShape(const std::shared_ptr<MapShape>& shape) { removeShape(
 void MapView::removeShape(MapShape* shape) {
     if (!shape || shape->view_ != this) return;
     shape->view_ = nullptr;
-    // Recent shapes are the ones removed most, so search from the top, and only the shape's own
-    // kind: an overlay is never looked for among a long trail of markers.
+    // Recent shapes are the ones removed most, so search from the top; an overlay never walks
+    // the markers (a long run leaves thousands of them).
     auto& ms = impl_->markers;
     if (dynamic_cast<ImageMarker*>(shape)) {
         for (auto it = ms.rbegin(); it != ms.rend(); ++it) {
@@ -384,6 +384,12 @@ int MapView::tilesFailed() const { return impl_->failed; }
 void MapView::shapeChanged() { touchContent(); }
 
 QRectF MapView::selfBounds() const { return QRectF(0, 0, impl_->w, impl_->h); }
+
+bool MapView::drawsChild(const DisplayObject& child) const {
+    // A turning child is projected beyond its flat bounds: always drawn.
+    if (child.rotationY() != 0) return true;
+    return child.boundsInParent().intersects(selfBounds());
+}
 
 void MapView::paintSelf(QPainter& p) {
     const Impl& d = *impl_;

@@ -148,6 +148,9 @@ public:
     void paintSelf(QPainter& p) override;
     QRectF selfBounds() const override;
     bool hitSelf(QPointF local) const override { return selfBounds().contains(local); }
+    // Markers wholly outside the view are not drawn (the view clips them away anyway), so a
+    // long trail costs a frame only what lies in sight.
+    bool drawsChild(const DisplayObject& child) const override;
 
 private:
     struct Impl;

@@ -64,9 +64,12 @@ public:
 
         const bool post = request.method == HttpRequest::Method::Post;
         QByteArray out = (post ? "POST " : "GET ") + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+        // A line break in a header would end it early and start one of the sender's choosing.
+        const auto breaksLine = [](const QByteArray& b) { return b.contains('\r') || b.contains('\n'); };
+        if (breaksLine(request.contentType)) return failLater();
         if (!request.contentType.isEmpty()) out += "Content-Type: " + request.contentType + "\r\n";
         for (const auto& [k, v] : request.headers) {
-            if (k.contains('\r') || k.contains('\n') || v.contains('\r') || v.contains('\n')) return failLater();
+            if (breaksLine(k) || breaksLine(v)) return failLater();
             out += k + ": " + v + "\r\n";
         }
         if (post) out += "Content-Length: " + QByteArray::number(request.body.size()) + "\r\n";
@@ -154,21 +157,31 @@ private:
         }
         QByteArray body;
         if (chunked_) {
+            // Whole chunks leave the buffer as they are read, so every byte is looked at once
+            // however finely a server cuts its answer.
             qsizetype pos = 0;
+            bool last = false;
             for (;;) {
                 const qsizetype lineEnd = in_.indexOf("\r\n", pos);
-                if (lineEnd < 0) return;
+                if (lineEnd < 0) break;
                 QByteArray sizeText = in_.mid(pos, lineEnd - pos);
                 if (const qsizetype semi = sizeText.indexOf(';'); semi >= 0) sizeText.truncate(semi);
                 bool ok = false;
                 const qlonglong size = sizeText.trimmed().toLongLong(&ok, 16);
                 if (!ok || size < 0 || size > QtHttpClient::kMaxAnswerBytes) return fail();
-                if (size == 0) break;  // trailers are not read
-                if (in_.size() < lineEnd + 2 + size + 2) return;
-                body += in_.mid(lineEnd + 2, size);
-                if (body.size() > QtHttpClient::kMaxAnswerBytes) return fail();
+                if (size == 0) {  // trailers are not read
+                    last = true;
+                    break;
+                }
+                if (in_.size() < lineEnd + 2 + size + 2) break;
+                if (in_.mid(lineEnd + 2 + size, 2) != "\r\n") return fail();  // the framing is lost
+                body_ += in_.mid(lineEnd + 2, size);
+                if (body_.size() > QtHttpClient::kMaxAnswerBytes) return fail();
                 pos = lineEnd + 2 + size + 2;
             }
+            in_.remove(0, pos);
+            if (!last) return;
+            body = std::move(body_);
         } else if (length_ >= 0) {
             if (in_.size() < length_) return;
             body = in_.left(length_);
@@ -202,6 +215,7 @@ private:
             if (name == "content-length") {
                 const qlonglong n = value.toLongLong(&ok);
                 if (!ok || n < 0 || n > QtHttpClient::kMaxAnswerBytes) return false;
+                if (length_ >= 0 && length_ != n) return false;  // two lengths: no telling where it ends
                 length_ = qsizetype(n);
             } else if (name == "transfer-encoding") {
                 chunked_ = value.toLower().endsWith("chunked");
@@ -215,6 +229,7 @@ private:
     QTcpSocket* socket_ = nullptr;
     QByteArray out_;
     QByteArray in_;
+    QByteArray body_;  // chunked: the chunks read so far
     int status_ = 0;
     qsizetype length_ = -1;
     bool chunked_ = false;

@@ -15,18 +15,34 @@ QRectF deviceBounds(DisplayObject& o, const QTransform& toDevice) {
 }
 
 void applyColor(QImage& img, const ColorTransform& c) {
+    // Layers are flat art and text on a clear ground: a handful of pixel values repeat over and
+    // over, so recent answers are remembered instead of worked out again for every pixel.
+    constexpr int kSlots = 512;
+    QRgb keys[kSlots];
+    QRgb values[kSlots];
+    bool used[kSlots] = {};
+    auto slotOf = [](QRgb px) { return int((px * 2654435761u) >> 23) & (kSlots - 1); };
+    auto ch = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
     for (int y = 0; y < img.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
             const QRgb px = line[x];
             const int a = qAlpha(px);
             if (a == 0) continue;
+            const int slot = slotOf(px);
+            if (used[slot] && keys[slot] == px) {
+                line[x] = values[slot];
+                continue;
+            }
             // Work on straight colour, then premultiply again.
             const double r = qRed(px) * 255.0 / a, g = qGreen(px) * 255.0 / a, b = qBlue(px) * 255.0 / a;
-            auto ch = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
             const int na = ch(a * c.am + c.ao);
             const int nr = ch(r * c.rm + c.ro), ng = ch(g * c.gm + c.go), nb = ch(b * c.bm + c.bo);
-            line[x] = qRgba(nr * na / 255, ng * na / 255, nb * na / 255, na);
+            const QRgb out = qRgba(nr * na / 255, ng * na / 255, nb * na / 255, na);
+            used[slot] = true;
+            keys[slot] = px;
+            values[slot] = out;
+            line[x] = out;
         }
     }
 }
@@ -48,7 +64,8 @@ QImage Renderer::renderToImage(DisplayObject& obj, int w, int h, QColor backgrou
     const DisplayObject* stage = obj.stage();
     const QTransform stageToDevice = stage ? obj.transformTo(stage).inverted() : QTransform();
     obj.paintSelf(p);
-    for (const auto& c : obj.children()) draw(p, *c, toDevice, 1.0, stage, stageToDevice);
+    for (const auto& c : obj.children())
+        if (obj.drawsChild(*c)) draw(p, *c, toDevice, 1.0, stage, stageToDevice);
     p.end();
     return img;
 }
@@ -73,7 +90,8 @@ void Renderer::draw(QPainter& p, DisplayObject& o, const QTransform& parentToDev
     p.setWorldTransform(toDevice);
     p.setOpacity(alpha);
     o.paintSelf(p);
-    for (const auto& c : o.children()) draw(p, *c, toDevice, alpha, stage, stageToDevice);
+    for (const auto& c : o.children())
+        if (o.drawsChild(*c)) draw(p, *c, toDevice, alpha, stage, stageToDevice);
     p.restore();
 }
 
@@ -102,7 +120,8 @@ void Renderer::drawLayered(QPainter& p, DisplayObject& o, const QTransform& toDe
         }
         lp.setWorldTransform(layerT);
         o.paintSelf(lp);
-        for (const auto& c : o.children()) draw(lp, *c, layerT, 1.0, stage, stageToDevice * QTransform::fromTranslate(-dev.left(), -dev.top()));
+        for (const auto& c : o.children())
+            if (o.drawsChild(*c)) draw(lp, *c, layerT, 1.0, stage, stageToDevice * QTransform::fromTranslate(-dev.left(), -dev.top()));
     }
     if (!o.colorTransform().isIdentity()) applyColor(layer, o.colorTransform());
     p.setWorldTransform(QTransform());

@@ -54,10 +54,42 @@ TEST_F(SlideMenu, ReleasedAt400OpensAndAboveClosesWithTheArrowFollowing) {
     EXPECT_TRUE(t.sounds().events.isEmpty());  // the handle makes no sound
 }
 
+// The player only ever touches the stage itself: the handle and its arrow must be within reach
+// in both resting places, and the arrow rests where it was authored once it has flipped.
+TEST_F(SlideMenu, HandleAndArrowStayOnTheStageOpenAndClosed) {
+    const QRectF stageArea(0, 0, qv::Stage::kWidth, qv::Stage::kHeight);
+    auto* arrow = menu->child<qv::MovieClip>("menuSliders_mc");
+    const double restingArrowY = arrow->y();
+    auto expectInReach = [&](const char* where) {
+        const QRectF a = arrow->boundsIn(&t.stage());
+        EXPECT_TRUE(stageArea.contains(a)) << where << ": arrow at " << a.top() << ".." << a.bottom();
+        EXPECT_EQ(arrow->y(), restingArrowY) << where;
+        const QPointF grip(240, menu->y() < 0 ? 25 : 775);
+        bool onHandle = false;
+        for (auto* o = t.stage().hitTest(grip); o; o = o->parent())
+            if (o == menu->childByName("menuSlider_btn")) onHandle = true;
+        EXPECT_TRUE(onHandle) << where << ": the strip at stage y " << grip.y() << " is not the handle";
+    };
+    expectInReach("closed");
+    // Open by a drag from the closed strip, then close by a drag from the open menu's top strip.
+    t.stage().touchBegin({240, 775});
+    t.stage().touchMove({240, 300});
+    t.stage().touchEnd({240, 300});
+    t.advance(1200);
+    ASSERT_EQ(menu->y(), -50);
+    expectInReach("open");
+    t.stage().touchBegin({240, 25});
+    t.stage().touchMove({240, 600});
+    t.stage().touchEnd({240, 600});
+    t.advance(1200);
+    EXPECT_EQ(menu->y(), 750);
+    EXPECT_EQ(arrow->currentLabel(), "up");
+    expectInReach("closed again");
+}
+
 TEST_F(SlideMenu, StopAndRestartActOnceEachWithAClickFirst) {
     auto* stop = menu->childByName("stopGame_btn");
     ASSERT_TRUE(stop->visible());
-    ASSERT_TRUE(t.stage().tapObject(stop) || true);
     menu->setY(-50);
     ASSERT_TRUE(t.stage().tapObject(stop));
     t.stage().tapObject(stop);

@@ -144,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"chunked body", "POST /tarvolin/ua.php HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "501"},
         HostileCase{"negative length", "POST /tarvolin/ua.php HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "400"},
         HostileCase{"oversized body", "POST /tarvolin/ua.php HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n", "413"},
+        HostileCase{"two different lengths",
+                    "GET /tarvolin/tr.php5 HTTP/1.1\r\nContent-Length: 0\r\ncontent-length: 3\r\n\r\nabc", "400"},
         HostileCase{"unknown script", "GET /tarvolin/../../etc/passwd HTTP/1.1\r\n\r\n", "404"},
         HostileCase{"picture path outside the store", "GET /upload/..%2F..%2Fetc%2Fpasswd.jpg HTTP/1.1\r\n\r\n", "404"},
         HostileCase{"unknown picture", "GET /tarvolin/upload/1767225600000nosuchpicture.jpg HTTP/1.1\r\n\r\n", "404"},

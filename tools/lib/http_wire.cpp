@@ -80,6 +80,9 @@ RequestReader::State RequestReader::poll() {
 
     if (r.header("Transfer-Encoding")) return refuse(501);  // our clients always send a length
     qsizetype length = 0;
+    // Two different lengths leave no telling where this request ends and the next begins.
+    for (const auto& [k, v] : r.headers)
+        if (k.compare("Content-Length", Qt::CaseInsensitive) == 0 && v != r.header("Content-Length")) return refuse(400);
     if (const auto cl = r.header("Content-Length")) {
         bool ok = false;
         const qlonglong n = cl->toLongLong(&ok);
