@@ -7,39 +7,18 @@
 #include "platform/display/text_field.h"
 #include "service/login_screen_controller.h"
 #include "support/game_fixture.h"
-#include "support/recording_host.h"
+#include "support/account_window_fixture.h"
 #include "tools/lib/game_service.h"
 
 using namespace quorvel;
 
-namespace {
-using Holder = quorvel::test::RecordingHost;
-}  // namespace
-
-class LoginWindow : public quorvel::test::GameFixture {
+class LoginWindow : public quorvel::test::AccountWindowFixture<LoginScreenController> {
 protected:
-    LoginWindow() {
-        service.listen(0);
-        service.addAccount("Runner7", "run@quorvel.test", "s3cret+/=");
-        t.settings().set("serverBaseAddress", service.baseAddress());
-        t.stage().addChild(holder);
-    }
-    std::shared_ptr<LoginScreenController> open() {
-        auto w = std::make_shared<LoginScreenController>();
-        holder->addChild(w);
-        t.scheduler().runPending();
-        return w;
-    }
-    qv::TextField* field(LoginScreenController& w, const char* n) { return w.child<qv::TextField>(n); }
-    void tap(LoginScreenController& w, const char* n) { ASSERT_TRUE(t.stage().tapObject(w.childByName(n))) << n; }
+    LoginWindow() : AccountWindowFixture("s3cret+/=") {}
     void fill(LoginScreenController& w, const QString& email, const QString& pw) {
-        tap(w, "txt_username");
-        t.stage().keyText(email);
-        tap(w, "txt_password");
-        t.stage().keyText(pw);
+        type(w, "txt_username", email);
+        type(w, "txt_password", pw);
     }
-    dev::GameService service;
-    std::shared_ptr<Holder> holder = std::make_shared<Holder>();
 };
 
 TEST_F(LoginWindow, VerifiedStoresCredentialsFillsThePlayerRecordAndReportsLast) {

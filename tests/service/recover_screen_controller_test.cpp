@@ -6,40 +6,17 @@
 #include "platform/display/text_field.h"
 #include "service/recover_screen_controller.h"
 #include "support/game_fixture.h"
-#include "support/recording_host.h"
+#include "support/account_window_fixture.h"
 #include "tools/lib/game_service.h"
 #include "tools/lib/http_wire.h"
 
 using namespace quorvel;
 
-namespace {
-using Holder = quorvel::test::RecordingHost;
-}  // namespace
-
-class RecoverWindow : public quorvel::test::GameFixture {
+class RecoverWindow : public quorvel::test::AccountWindowFixture<RecoverScreenController> {
 protected:
-    RecoverWindow() {
-        service.listen(0);
-        service.addAccount("Runner7", "run@quorvel.test", "s3cret");
-        t.settings().set("serverBaseAddress", service.baseAddress());
-        holder->setPosition(240, 400);  // the title screen's place: windows centre on the stage
-        t.stage().addChild(holder);
-    }
-    std::shared_ptr<RecoverScreenController> open() {
-        auto w = std::make_shared<RecoverScreenController>();
-        holder->addChild(w);
-        t.advance(100);  // a few display frames: the timeline must hold its first frame
-        return w;
-    }
-    qv::TextField* field(RecoverScreenController& w, const char* n) { return w.child<qv::TextField>(n); }
-    void tap(RecoverScreenController& w, const char* n) { ASSERT_TRUE(t.stage().tapObject(w.childByName(n))) << n; }
-    void enter(RecoverScreenController& w, const QString& email) {
-        tap(w, "txt_email");
-        t.stage().keyText(email);
-    }
+    RecoverWindow() : AccountWindowFixture("s3cret") {}
+    void enter(RecoverScreenController& w, const QString& email) { type(w, "txt_email", email); }
     bool listening(RecoverScreenController& w) { return w.childByName("submit_btn")->hasTapHandler(); }
-    dev::GameService service;
-    std::shared_ptr<Holder> holder = std::make_shared<Holder>();
 };
 
 TEST_F(RecoverWindow, StartsOnItsFirstFrameAndTheFirstTapEmptiesTheField) {

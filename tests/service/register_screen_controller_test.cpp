@@ -9,14 +9,13 @@
 #include "service/login_screen_controller.h"
 #include "service/register_screen_controller.h"
 #include "support/game_fixture.h"
-#include "support/recording_host.h"
+#include "support/account_window_fixture.h"
 #include "tools/lib/game_service.h"
 #include "tools/lib/http_wire.h"
 
 using namespace quorvel;
 
 namespace {
-using Holder = quorvel::test::RecordingHost;
 
 // The draw that picks character c of the letters-and-digits alphabet.
 double drawFor(QChar c) {
@@ -25,27 +24,9 @@ double drawFor(QChar c) {
 }
 }  // namespace
 
-class RegisterWindow : public quorvel::test::GameFixture {
+class RegisterWindow : public quorvel::test::AccountWindowFixture<RegisterScreenController> {
 protected:
-    RegisterWindow() {
-        service.listen(0);
-        service.addAccount("Runner7", "run@quorvel.test", "s3cret");
-        t.settings().set("serverBaseAddress", service.baseAddress());
-        holder->setPosition(240, 400);  // the title screen's place: windows centre on the stage
-        t.stage().addChild(holder);
-    }
-    std::shared_ptr<RegisterScreenController> open() {
-        auto w = std::make_shared<RegisterScreenController>();
-        holder->addChild(w);
-        t.scheduler().runPending();
-        return w;
-    }
-    QString text(RegisterScreenController& w, const char* n) { return w.child<qv::TextField>(n)->text(); }
-    void tap(RegisterScreenController& w, const char* n) { ASSERT_TRUE(t.stage().tapObject(w.childByName(n))) << n; }
-    void type(RegisterScreenController& w, const char* n, const QString& s) {
-        tap(w, n);
-        t.stage().keyText(s);
-    }
+    RegisterWindow() : AccountWindowFixture("s3cret") {}
     void fill(RegisterScreenController& w, const QString& name, const QString& email, const QString& pw, const QString& re) {
         type(w, "txt_playername", name);
         type(w, "txt_username", email);
@@ -53,8 +34,6 @@ protected:
         type(w, "txt_repassword", re);
     }
     bool listening(RegisterScreenController& w) { return w.childByName("register_btn")->hasTapHandler(); }
-    dev::GameService service;
-    std::shared_ptr<Holder> holder = std::make_shared<Holder>();
 };
 
 TEST_F(RegisterWindow, HasItsControlsAndStartsReady) {
