@@ -1,13 +1,6 @@
 // Runtime installation and the small always-present services.
 #include "platform/runtime.h"
 
-#include <QFile>
-#include <QHostAddress>
-#include <QRegularExpression>
-#include <QTextStream>
-#include <QUrl>
-#include <cstdio>
-
 #include "platform/app/app_control.h"
 #include "platform/app/random_source.h"
 #include "platform/app/settings.h"

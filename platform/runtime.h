@@ -22,7 +22,6 @@ class AppControl;
 class RandomSource;
 class Settings;
 class Trace;
-class TileSource;
 
 class Runtime {
 public:

@@ -10,6 +10,7 @@
 #include "platform/app/settings.h"
 #include "platform/app/trace.h"
 #include "platform/location/location_source.h"
+#include "platform/net/http_client.h"
 #include "platform/runtime.h"
 #include "platform/sound/sound_system.h"
 #include "platform/storage/storage.h"
@@ -115,13 +116,9 @@ QString Settings::validate() const {
     if (server.isEmpty()) return "serverBaseAddress is not set";
     const QUrl url(server);
     if (!url.isValid() || url.host().isEmpty()) return "serverBaseAddress is not an address: " + server;
-    if (url.scheme() == "https") return {};
-    const QString host = url.host();
-    QHostAddress addr;
-    const bool loopback = host == "localhost" || (addr.setAddress(host) && addr.isLoopback());
-    if (url.scheme() == "http" && loopback) return {};
+    if (isSecureOrLoopback(url)) return {};
     return "serverBaseAddress must use https (plain http is allowed on this machine's loopback only): " +
-           url.scheme() + "://" + host;
+           url.scheme() + "://" + url.host();
 }
 
 void Sound::play() const {

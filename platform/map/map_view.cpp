@@ -1,5 +1,6 @@
 // The slippy map view: Web Mercator tile layout, shapes and their stacking, dragging.
 #include "platform/map/map_view.h"
+#include "platform/net/http_client.h"
 
 #include <QHostAddress>
 #include <QPainter>
@@ -73,10 +74,7 @@ const QImage& placeholderTile() {
 bool safeTemplate(const QString& tmpl, const QString& key) {
     if (key.isEmpty() || !tmpl.contains("{key}")) return true;
     const QUrl url(QString(tmpl).replace("{z}", "0").replace("{x}", "0").replace("{y}", "0").replace("{key}", "k"));
-    if (url.scheme() == "https") return true;
-    if (url.scheme() != "http") return false;
-    QHostAddress addr;
-    return url.host() == "localhost" || (addr.setAddress(url.host()) && addr.isLoopback());
+    return isSecureOrLoopback(url);
 }
 
 bool finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }

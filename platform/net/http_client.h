@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -33,6 +34,10 @@ struct HttpRequest {
     QByteArray body;        // POST body (already encoded)
     QByteArray contentType; // POST content type
 };
+
+// True for https, or plain http to this machine's loopback: the only ways a password or a
+// service key may travel.
+bool isSecureOrLoopback(const QUrl& url);
 
 // Percent-encodes a form value as UTF-8, leaving only A-Z a-z 0-9 - . _ ~ unescaped.
 QByteArray percentEncode(const QString& value);

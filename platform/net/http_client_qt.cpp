@@ -2,6 +2,7 @@
 #include "platform/net/http_client_qt.h"
 
 #include <QBuffer>
+#include <QHostAddress>
 #include <QImageReader>
 #include <QTcpSocket>
 #include <QUrl>
@@ -13,6 +14,13 @@
 #include "platform/time/scheduler.h"
 
 namespace qv {
+
+bool isSecureOrLoopback(const QUrl& url) {
+    if (url.scheme() == "https") return true;
+    if (url.scheme() != "http") return false;
+    QHostAddress addr;
+    return url.host() == "localhost" || (addr.setAddress(url.host()) && addr.isLoopback());
+}
 
 QByteArray percentEncode(const QString& value) {
     static const char* hex = "0123456789ABCDEF";
@@ -239,7 +247,7 @@ private:
 }  // namespace
 
 QtHttpClient::QtHttpClient()
-    : nam_(std::make_unique<QNetworkAccessManager>()), exchanges_(std::make_unique<QObject>()) {}
+    : exchanges_(std::make_unique<QObject>()) {}
 
 QtHttpClient::~QtHttpClient() {
     *alive_ = false;

@@ -6,7 +6,6 @@
 // again by itself when a connection closes before the answer starts, which would make a second
 // attempt (a score handed in twice). Redirects are not followed: a 3xx is an I/O error.
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <memory>
 
@@ -26,11 +25,9 @@ public:
     void loadImage(const QString& url, std::weak_ptr<const void> guard,
                    std::function<void(bool ok, const QImage& image)> done) override;
     int pending() const override { return pending_; }
-    QNetworkAccessManager& manager() { return *nam_; }
 
 private:
     void deliver(std::weak_ptr<const void> guard, Done done, HttpResponse res);
-    std::unique_ptr<QNetworkAccessManager> nam_;
     std::unique_ptr<QObject> exchanges_;  // parent of the exchanges under way
     int pending_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
