@@ -1,16 +1,33 @@
 #pragma once
-// What the app and the headless driver set up alike before Engine starts: default settings,
-// the location source the settings choose, and the library classes of the game.
+// What the app and the headless driver set up alike before Engine starts: the game's name,
+// default settings and the rule they must keep, the location source the settings choose, and
+// the library classes of the game.
 
+#include <QByteArray>
+#include <QString>
 #include <memory>
 
 #include "platform/app/settings.h"
 #include "platform/location/location_source.h"
 
+namespace qv {
+class Runtime;
+}
+
 namespace quorvel {
+
+// The window title, the app's name and the keychain service the login is kept under.
+inline constexpr char kGameName[] = "Quorvel";
+// The user agent map tile requests name.
+QByteArray userAgent();
+// Tells the runtime who the game is (the user agent of its requests).
+void identify(qv::Runtime& runtime);
 
 // Local play: the local game service and tile server of tools/ on this machine.
 void applyDefaultSettings(qv::Settings& s);
+// Refuses a game service address that is neither https nor a loopback address: the password
+// travels in its requests. Returns an error text or an empty string.
+QString checkSettings(const qv::Settings& s);
 // "device" (the phone's GPS) or "nmea:FILE" (a recorded track in real time); null when unknown.
 std::unique_ptr<qv::LocationProvider> makeLocationProvider(const qv::Settings& s);
 // Library symbols that have classes of their own.

@@ -2,8 +2,11 @@
 // The platform services the game talks to, installed once by the app or by a test fixture.
 //
 // Game code reaches them through qv::rt(). Nothing here is created behind the caller's back:
-// main() installs the Qt backends, tests install deterministic ones (platform/testing/).
+// main() installs the Qt backends, tests install deterministic ones (platform/testing/), and
+// install() refuses a runtime that lacks one.
 
+#include <QByteArray>
+#include <QString>
 #include <cassert>
 #include <memory>
 
@@ -47,8 +50,11 @@ public:
     RandomSource& random() { return *random_; }
     Settings& settings() { return *settings_; }
     Trace& trace() { return *trace_; }
+    // What HTTP requests of the platform (map tiles) name as their user agent; empty: Qt's own.
+    const QByteArray& userAgent() const { return userAgent_; }
 
-    // Backends are set before install(); the scheduler, tweens and stage are always made here.
+    // Backends are set before install(); the scheduler, tweens and stage are always made here,
+    // the library and the settings start empty.
     void setLibrary(std::unique_ptr<Library> v);
     void setSounds(std::unique_ptr<SoundSystem> v);
     void setHttp(std::unique_ptr<HttpClient> v);
@@ -59,9 +65,11 @@ public:
     void setRandom(std::unique_ptr<RandomSource> v);
     void setSettings(std::unique_ptr<Settings> v);
     void setTrace(std::unique_ptr<Trace> v);
+    void setUserAgent(QByteArray v) { userAgent_ = std::move(v); }
 
-    // Makes this runtime the current one; the destructor uninstalls it.
-    void install();
+    // Makes this runtime the current one; the destructor uninstalls it. Refuses, naming them,
+    // while any backend is missing: returns that text, or an empty string once installed.
+    [[nodiscard]] QString install();
     // Tears the stage down while every service is still there (call before destruction).
     void shutdown();
 
@@ -79,6 +87,7 @@ private:
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<Trace> trace_;
     std::shared_ptr<Stage> stage_;
+    QByteArray userAgent_;
 };
 
 inline Runtime& rt() { return Runtime::current(); }

@@ -122,7 +122,8 @@ void TileLoader::fetch(const QString& url, std::weak_ptr<const void> guard, std:
 
     QNetworkRequest req{QUrl(url)};
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    req.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Quorvel/1.0"));
+    if (Runtime::installed() && !rt().userAgent().isEmpty())
+        req.setHeader(QNetworkRequest::UserAgentHeader, rt().userAgent());
     QNetworkReply* reply = impl_->nam.get(req);
     Impl* impl = impl_.get();
     std::weak_ptr<bool> alive = impl_->alive;
