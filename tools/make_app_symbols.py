@@ -88,29 +88,40 @@ def mbutton(sym,label,fill=SLATE):
     button(sym,label,wd=300,h=54,fill=fill,size=20)
 mbutton('MenuGuideButton','HOW TO PLAY'); mbutton('MenuRestartButton','RESTART',fill=ORANGE); mbutton('MenuStopButton','STOP RUN',fill=RED)
 mbutton('MenuExitButton','EXIT'); mbutton('MenuWebsiteButton','WEB SITE'); mbutton('MenuFollowButton','FOLLOW US')
-# The handle spans two strips: the upper one is the stage's bottom strip while the menu is
-# closed (y 750), the lower one the stage's top strip while it is open (y -50). Each arrow frame
-# is drawn in the strip that is on screen in its state, so the arrow clip itself rests at y 0,
-# where its flip tweens bring it back to.
+# The handle is the touch target of two strips: the upper one is the stage's bottom strip while
+# the menu is closed (y 750), the lower one the stage's top strip while it is open (y -50). The
+# arrow clip draws the one strip of its state (bar, arrow and caption), so a drag shows a single
+# strip; its flip tweens slide the strip in and bring the clip back to y 0.
+def strip(y, arrow):
+    return [rect(-240,y,480,50,'#FF0F2531'),rect(-240,y if y==0 else y+47,480,3,ORANGE),
+            {'polygon':{'points':arrow,'fill':WHITE}},
+            text(None,'MENU',60,y,160,50,size=14,color='#A0FFFFFF',align='right',bold=True)]
 w('MenuArrow',{'frames':2,'labels':{'up':1,'down':2},'stops':[1,2],'children':[
-    {'polygon':{'points':[-14,33,0,19,14,33],'fill':WHITE},'frames':[1,1]},
-    {'polygon':{'points':[-14,69,0,83,14,69],'fill':WHITE},'frames':[2,2]}]})
-w('MenuSliderHandle',{'frames':1,'children':[rect(0,0,480,50,'#E60F2531'),rect(0,0,480,3,ORANGE),text(None,'MENU',300,0,160,50,size=14,color='#A0FFFFFF',align='right',bold=True),
-    rect(0,50,480,50,'#E60F2531'),rect(0,97,480,3,ORANGE),text(None,'MENU',300,50,160,50,size=14,color='#A0FFFFFF',align='right',bold=True)]})
-def col(label,frames):
-    pass
-mkids=[rect(0,50,480,800,'#F00F2531',blocker=True),
+    *[dict(c,frames=[1,1]) for c in strip(0,[-14,33,0,19,14,33])],
+    *[dict(c,frames=[2,2]) for c in strip(50,[-14,69,0,83,14,69])]]})
+w('MenuSliderHandle',{'frames':1,'children':[rect(0,0,480,100,'#00000000',blocker=True)]})
+mkids=[rect(0,50,480,800,'#FA0F2531',blocker=True),
+       {'svg':'emblem.svg','x':200,'y':128,'w':80,'h':80},
+       text(None,'QUORVEL',0,214,480,40,size=28,bold=True),
        {'name':'menuSlider_btn','symbol':'MenuSliderHandle','x':0,'y':0},
        {'name':'menuSliders_mc','symbol':'MenuArrow','x':240,'y':0,'mouseEnabled':False}]
-# Which buttons each state shows: pregame (frames 1-19) restart hidden off the run; withstop (20-35) stop; nostop (36) restart.
-layout={'instructions_btn':('MenuGuideButton',[1,36]),'restartGame_btn':('MenuRestartButton',[1,36]),'stopGame_btn':('MenuStopButton',[1,36]),
-        'website_btn':('MenuWebsiteButton',[1,36]),'follow_btn':('MenuFollowButton',[1,36]),'exit_btn':('MenuExitButton',[1,36])}
-ys={'instructions_btn':110,'restartGame_btn':180,'stopGame_btn':250,'website_btn':320,'follow_btn':390,'exit_btn':460}
-for n,(sym,fr) in layout.items():
-    c={'name':n,'symbol':sym,'x':90,'y':ys[n],'frames':fr}
-    # The stop button only matters while a run is under way: shown on "withstop" only.
-    if n=='stopGame_btn': c['keys']=[{'frame':1,'visible':False},{'frame':20,'visible':True},{'frame':36,'visible':False}]
-    mkids.append(c)
+# Which buttons each state shows: pregame (frames 1-19) and nostop (36) all but stop; withstop
+# (20-35) all six. The column closes up where stop is missing, so no state shows a gap.
+order=[('instructions_btn','MenuGuideButton'),('restartGame_btn','MenuRestartButton'),('stopGame_btn','MenuStopButton'),
+       ('website_btn','MenuWebsiteButton'),('follow_btn','MenuFollowButton'),('exit_btn','MenuExitButton')]
+STEP=68
+def column(with_stop):
+    names=[n for n,_ in order if with_stop or n!='stopGame_btn']
+    top=500-(len(names)*STEP-14)//2+40
+    return {n:top+i*STEP for i,n in enumerate(names)}
+full,short=column(True),column(False)
+for n,sym in order:
+    y_short=short.get(n,full[n])
+    keys=[{'frame':1,'x':90,'y':y_short},{'frame':19,'x':90,'y':y_short},
+          {'frame':20,'x':90,'y':full[n]},{'frame':35,'x':90,'y':full[n]},{'frame':36,'x':90,'y':y_short}]
+    if n=='stopGame_btn':
+        for k in keys: k['visible']=k['frame'] in (20,35)
+    mkids.append({'name':n,'symbol':sym,'x':90,'y':y_short,'keys':keys})
 w('MenuScreen',{'frames':36,'labels':{'pregame':1,'withstop':20,'nostop':36},'children':mkids})
 # --- tips overlay -------------------------------------------------------------------------
 tips={'myrank':('YOUR STANDING','Your rank, score, trophies and stars for this month are at the top. Scroll the list below to see the month\'s top players, and tap one to open the profile.'),
