@@ -5,13 +5,8 @@
 
 #include "platform/location/make_location_provider.h"
 #include "platform/net/http_client.h"
-#include "platform/runtime.h"
 
 namespace quorvel {
-
-QByteArray userAgent() { return QByteArray(kGameName) + "/1.0"; }
-
-void identify(qv::Runtime& runtime) { runtime.setUserAgent(userAgent()); }
 
 void applyDefaultSettings(qv::Settings& s) {
     s.set("serverBaseAddress", "http://127.0.0.1:8642");

@@ -3,25 +3,17 @@
 // default settings and the rule they must keep, the location source the settings choose, and
 // the library classes of the game.
 
-#include <QByteArray>
 #include <QString>
 #include <memory>
 
 #include "platform/app/settings.h"
 #include "platform/location/location_source.h"
 
-namespace qv {
-class Runtime;
-}
-
 namespace quorvel {
 
-// The window title, the app's name and the keychain service the login is kept under.
+// The window title, the app's name (its tile requests' user agent) and the keychain service the
+// login is kept under.
 inline constexpr char kGameName[] = "Quorvel";
-// The user agent map tile requests name.
-QByteArray userAgent();
-// Tells the runtime who the game is (the user agent of its requests).
-void identify(qv::Runtime& runtime);
 
 // Local play: the local game service and tile server of tools/ on this machine.
 void applyDefaultSettings(qv::Settings& s);

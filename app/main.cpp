@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(quorvel::kGameName);
     QGuiApplication::setOrganizationName(quorvel::kGameName);
+    QGuiApplication::setApplicationVersion(QUORVEL_VERSION);
 
     qv::Runtime runtime;
     auto settings = std::make_unique<qv::Settings>();
@@ -59,7 +60,6 @@ int main(int argc, char** argv) {
     runtime.setSecrets(std::make_unique<qv::KeychainStorage>(quorvel::kGameName));
     runtime.setRandom(std::make_unique<qv::SystemRandom>());
     runtime.setTrace(std::make_unique<qv::StderrTrace>());
-    quorvel::identify(runtime);
     if (const QString e = runtime.install(); !e.isEmpty()) {
         std::fprintf(stderr, "quorvel: %s\n", qPrintable(e));
         return 2;
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
 
     qv::QtDriver driver(runtime.scheduler());
     qv::StageWindow window(runtime.stage(), quorvel::kGameName);
-    driver.setRepaint([&window] { window.requestUpdate(); });
+    driver.setRepaint([&window] { window.update(); });
     runtime.stage().addChild(std::make_shared<quorvel::Engine>());
     window.show();
     const int code = app.exec();

@@ -5,7 +5,6 @@
 // main() installs the Qt backends, tests install deterministic ones (platform/testing/), and
 // install() refuses a runtime that lacks one.
 
-#include <QByteArray>
 #include <QString>
 #include <cassert>
 #include <memory>
@@ -50,8 +49,6 @@ public:
     RandomSource& random() { return *random_; }
     Settings& settings() { return *settings_; }
     Trace& trace() { return *trace_; }
-    // What HTTP requests of the platform (map tiles) name as their user agent; empty: Qt's own.
-    const QByteArray& userAgent() const { return userAgent_; }
 
     // Backends are set before install(); the scheduler, tweens and stage are always made here,
     // the library and the settings start empty.
@@ -65,7 +62,6 @@ public:
     void setRandom(std::unique_ptr<RandomSource> v);
     void setSettings(std::unique_ptr<Settings> v);
     void setTrace(std::unique_ptr<Trace> v);
-    void setUserAgent(QByteArray v) { userAgent_ = std::move(v); }
 
     // Makes this runtime the current one; the destructor uninstalls it. Refuses, naming them,
     // while any backend is missing: returns that text, or an empty string once installed.
@@ -87,7 +83,6 @@ private:
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<Trace> trace_;
     std::shared_ptr<Stage> stage_;
-    QByteArray userAgent_;
 };
 
 inline Runtime& rt() { return Runtime::current(); }
