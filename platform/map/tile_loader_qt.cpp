@@ -1,6 +1,7 @@
 // Tile loading through QNetworkAccessManager, a QNetworkDiskCache used as a plain store of
 // tile pictures by name, and an LRU of decoded tiles.
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -178,7 +179,9 @@ void TileLoader::fetch(const Request& request, std::weak_ptr<const void> guard,
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     req.setMaximumRedirectsAllowed(kMaxRedirects);
-    req.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Quorvel/1.0"));
+    // Tile services ask clients to name themselves: the app's own name and version.
+    const QString app = QCoreApplication::applicationName(), version = QCoreApplication::applicationVersion();
+    if (!app.isEmpty() && !version.isEmpty()) req.setHeader(QNetworkRequest::UserAgentHeader, QString(app + "/" + version));
     QNetworkReply* reply = impl_->nam.get(req);
     // The body is taken out as it comes, so neither the reply nor this buffer ever holds more
     // than a tile may have (and one read's worth).
