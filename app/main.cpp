@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName("Quorvel");
     QGuiApplication::setOrganizationName("Quorvel");
+    QGuiApplication::setApplicationVersion(QUORVEL_VERSION);
 
     qv::Runtime runtime;
     auto settings = std::make_unique<qv::Settings>();
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
 
     qv::QtDriver driver(runtime.scheduler());
     qv::StageWindow window(runtime.stage());
-    driver.setRepaint([&window] { window.requestUpdate(); });
+    driver.setRepaint([&window] { window.update(); });
     runtime.stage().addChild(std::make_shared<quorvel::Engine>());
     window.show();
     const int code = app.exec();
