@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName("Quorvel");
     QGuiApplication::setOrganizationName("Quorvel");
+    QGuiApplication::setApplicationVersion(QUORVEL_VERSION);
 
     qv::Runtime runtime;
     auto settings = std::make_unique<qv::Settings>();

@@ -1,5 +1,6 @@
 // Tile loading through QNetworkAccessManager with QNetworkDiskCache and an LRU of decoded tiles.
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -122,7 +123,9 @@ void TileLoader::fetch(const QString& url, std::weak_ptr<const void> guard, std:
 
     QNetworkRequest req{QUrl(url)};
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    req.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Quorvel/1.0"));
+    // Tile services ask clients to name themselves: the app's own name and version.
+    const QString app = QCoreApplication::applicationName(), version = QCoreApplication::applicationVersion();
+    if (!app.isEmpty() && !version.isEmpty()) req.setHeader(QNetworkRequest::UserAgentHeader, QString(app + "/" + version));
     QNetworkReply* reply = impl_->nam.get(req);
     Impl* impl = impl_.get();
     std::weak_ptr<bool> alive = impl_->alive;
