@@ -6,13 +6,11 @@
 #include "platform/display/text_field.h"
 #include "platform/runtime.h"
 #include "run/game_over_reason.h"
+#include "run/level_table.h"
 
 namespace quorvel {
 
 namespace {
-
-// Time limit of each level in milliseconds: two minutes, doubling level by level.
-constexpr std::int64_t kTimeLimitMs[5] = {120000, 240000, 480000, 960000, 1920000};
 
 QString twoDigits(std::int64_t v) { return qv::zeroPad(v, 2); }
 
@@ -23,13 +21,14 @@ CountdownController::CountdownController() : qv::MovieClip("CountdownController"
 }
 
 void CountdownController::setLevel(int level) {
-    if (level < 1 || level > 5) {
+    if (level < 1 || level > LevelTable::kLevels) {
         qv::trace("countdown: no time limit for level " + QString::number(level));
         return;
     }
     secondsLeftPlayed = false;
-    timeLimit = kTimeLimitMs[level - 1];
-    showText(twoDigits(timeLimit / 60000) + ":00:00");
+    const LevelRow& row = LevelTable::row(level);
+    timeLimit = row.timeLimitMs;
+    showText(QString::fromLatin1(row.fullTimeText));
 }
 
 void CountdownController::initializeCountdown() {

@@ -7,19 +7,11 @@
 #include "platform/display/text_field.h"
 #include "platform/motion/tween.h"
 #include "platform/runtime.h"
+#include "run/level_table.h"
 
 namespace quorvel {
 
 namespace {
-
-// Each level's label and what completing it leads to.
-struct LevelLabels {
-    const char* left;
-    const char* right;
-};
-constexpr LevelLabels kLabels[5] = {
-    {"LEVEL 1", "LEVEL 2"}, {"LEVEL 2", "LEVEL 3"}, {"LEVEL 3", "LEVEL 4"}, {"LEVEL 4", "LEVEL 5"}, {"LEVEL 5", "GOAL!"},
-};
 
 constexpr double kRunnerSpan = 270;  // the runner's whole way along the bar
 constexpr double kRunnerEndX = 309;  // = start + span
@@ -38,12 +30,13 @@ void DistanceBarController::updateLevelBar(int level) {
         qv::rt().tweens().killTweensOf(runner);
         runner->setX(tarvolinStartX);
     }
-    if (level < 1 || level > 5) {
+    if (level < 1 || level > LevelTable::kLevels) {
         qv::trace("distance bar: no labels for level " + QString::number(level));
         return;
     }
-    setText(*this, "leftLevel_txt", kLabels[level - 1].left);
-    setText(*this, "rightLevel_txt", kLabels[level - 1].right);
+    const LevelRow& row = LevelTable::row(level);
+    setText(*this, "leftLevel_txt", QString::fromLatin1(row.leftLabel));
+    setText(*this, "rightLevel_txt", QString::fromLatin1(row.rightLabel));
 }
 
 void DistanceBarController::updateDistanceStatus(double levelMeters, double km) {

@@ -81,6 +81,7 @@ void GameController::setupGameUI() {
     mapTouchBlock_mc = ensureChild<qv::DisplayObject>(*this, "mapTouchBlock_mc");
     signalWarningScreen_mc = ensureChild<qv::DisplayObject>(*this, "signalWarningScreen_mc");
     zoom_btn = ensureChild<qv::MovieClip>(*this, "zoom_btn");
+    for (const LevelRow& row : LevelTable::rows) levelSounds_[std::size_t(row.level - 1)] = qv::Sound(row.levelSound);
 
     scoreBarController_mc = std::make_shared<ScoreBarController>();
     scoreBarController_mc->setPosition(0, 0);
@@ -243,13 +244,7 @@ void GameController::startLevel(double latitude, double longitude) {
     myMap->setCenter(qv::LatLng::make(startLat, startLong), row.zoom);
     if (auto* levels = scoreBarController_mc->child<qv::MovieClip>("scoreBarLevels_mc"))
         levels->gotoAndStop(QString(row.scoreBarFrame));
-    switch (level) {
-    case 1: level1Sound.play(); break;
-    case 2: level2Sound.play(); break;
-    case 3: level3Sound.play(); break;
-    case 4: level4Sound.play(); break;
-    default: lastRoundSound.play(); break;
-    }
+    levelSounds_[std::size_t(row.level - 1)].play();
     poiMarkerCircle_mc->gotoAndStop(QString(row.flagFrame));
 
     // A level whose start fix lay exactly on the equator is started again by the next fix; its

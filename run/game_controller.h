@@ -13,6 +13,7 @@
 #include "platform/sound/sound_system.h"
 #include "platform/time/timer.h"
 #include "platform/timeline/movie_clip.h"
+#include "run/level_table.h"
 
 namespace qv {
 class MapView;
@@ -123,8 +124,7 @@ private:
     std::shared_ptr<WinGameController> winGame_mc;
 
     // --- sounds, timers, intake -------------------------------------------------------------
-    qv::Sound level1Sound{"Level1Sound"}, level2Sound{"Level2Sound"}, level3Sound{"Level3Sound"},
-        level4Sound{"Level4Sound"}, lastRoundSound{"LastRoundSound"};
+    std::array<qv::Sound, LevelTable::kLevels> levelSounds_;  // each level's start sound, from the table
     qv::Sound checkpointSound{"CheckpointSound"}, levelCompleteSound{"LevelCompleteSound"};
     qv::Timer levelScreenTimer{1000, 1};
     qv::LocationSource::SubscriptionId subscription_ = 0;

@@ -20,7 +20,8 @@ class RandomSource;
 
 namespace quorvel {
 
-inline constexpr const char* kClientVersion = "1.0.0";  // sent with every login
+// Sent with every login; the game service refuses versions it no longer serves ("expired").
+inline constexpr const char* kClientVersion = QUORVEL_VERSION;
 
 namespace script {
 inline constexpr const char* kLogin = "ua.php";
