@@ -190,6 +190,7 @@ void StandingScreen::openPlayerProfile(double playerId) {
     if (auto info = GlobalData::infoScreen.lock()) info->turnOffScreen();
     closePlayerProfile();
     playerProfileScreen_mc = std::make_shared<PlayerProfileScreen>(playerId);
+    playerProfileScreen_mc->setName(QStringLiteral("playerProfileScreen_mc"));
     playerProfileScreen_mc->setPosition(0, 0);
     addChild(playerProfileScreen_mc);
 }

@@ -26,6 +26,10 @@ def toggle(sym, label, wd=90, h=40):
         rect(0,0,wd,h,SLATE,radius=8,stroke='#60FFFFFF',sw=1,frames=[1,1]),
         rect(0,0,wd,h,ORANGE,radius=8,frames=[2,2]),
         text(None,label,0,0,wd,h,size=16,bold=True)]})
+def backdrop(x=-240,y=-400,h=800,**kw):
+    # Dims and blocks the whole stage under a window, so nothing below shows through or takes a tap.
+    return rect(x,y,480,h,'#C8050D12',blocker=True,**kw)
+PANEL='#FF0F2531'
 os.makedirs(A+'/symbols',exist_ok=True); os.makedirs(A+'/art',exist_ok=True)
 
 # --- title -------------------------------------------------------------------------------
@@ -52,13 +56,15 @@ pages=[('THE RUN','Pass the GPS test, then run. Each level asks you to get a set
        ('SCORING','The radar shows three rings. Reach a third of the distance, two thirds and the whole of it to score each ring. Points triple from level to level.'),
        ('BONUS STAR','Every level hides one star due north, south, east or west of its start. Tap the zoom button to look at it, then run into its square to collect it.'),
        ('PLAY FAIR','Run, don\'t walk or drive. Three windows of slow or fast readings in a row end the run. Watch the traffic and stay safe.')]
-kids=[rect(-220,-300,440,560,'#F20F2531',radius=16,stroke=ORANGE,sw=3,blocker=True)]
+pictures=['guide_run.svg','guide_scoring.svg','guide_star.svg','guide_fair.svg']
+kids=[backdrop(), rect(-220,-300,440,560,PANEL,radius=16,stroke=ORANGE,sw=3,blocker=True)]
 for i,(h,b) in enumerate(pages):
     fr=[1,19] if i==0 else ([20,39] if i==1 else ([40,60] if i==2 else [61,61]))
-    kids.append(dict(text(None,h,-200,-270,400,40,size=28,bold=True,color=ORANGE),frames=fr))
-    kids.append(dict(text(None,b,-190,-210,380,300,size=20,align='left',multiline=True),frames=fr))
-for i in range(4): kids.append({'name':f'page{i+1}_btn','symbol':f'GuidePage{i+1}Button','x':-200+i*100,'y':120})
-kids.append({'name':'close_btn','symbol':'GuideCloseButton','x':-70,'y':190})
+    kids.append(dict(text(None,h,-200,-284,400,40,size=28,bold=True,color=ORANGE),frames=fr))
+    kids.append(dict(text(None,b,-190,-238,380,136,size=18,align='left',multiline=True),frames=fr))
+    kids.append({'svg':pictures[i],'x':-190,'y':-96,'w':380,'h':200,'frames':fr})
+for i in range(4): kids.append({'name':f'page{i+1}_btn','symbol':f'GuidePage{i+1}Button','x':-200+i*100,'y':124})
+kids.append({'name':'close_btn','symbol':'GuideCloseButton','x':-70,'y':186})
 for i in range(4): toggle(f'GuidePage{i+1}Button',str(i+1))
 button('GuideCloseButton','CLOSE',wd=140,h=46)
 w('GuideScreenController',{'frames':61,'labels':{'page1':1,'page2':20,'page3':40,'page4':61},'children':kids})
@@ -66,14 +72,14 @@ w('GuideScreenController',{'frames':61,'labels':{'page1':1,'page2':20,'page3':40
 button('UpdateButton','UPDATE NOW',wd=240)
 w('UpateScreenController',{'frames':1,'children':[
     {'svg':'title_bg.svg','x':0,'y':0,'w':480,'h':800},
-    rect(40,260,400,280,'#F20F2531',radius=16,stroke=ORANGE,sw=3,blocker=True),
+    rect(40,260,400,280,PANEL,radius=16,stroke=ORANGE,sw=3,blocker=True),
     text(None,'NEW VERSION',40,290,400,40,size=30,bold=True,color=ORANGE),
     text(None,'This version of Quorvel is out of date. Get the new one from the store to keep playing.',70,340,340,100,size=19,multiline=True),
     {'name':'update_btn','symbol':'UpdateButton','x':120,'y':460}]})
 button('GPSErrorExitButton','EXIT',wd=160)
 w('GPSErrorScreen',{'frames':1,'children':[
     {'svg':'title_bg.svg','x':0,'y':0,'w':480,'h':800},
-    rect(40,260,400,280,'#F20F2531',radius=16,stroke=RED,sw=3,blocker=True),
+    rect(40,260,400,280,PANEL,radius=16,stroke=RED,sw=3,blocker=True),
     text(None,'GPS IS OFF',40,290,400,40,size=30,bold=True,color=RED),
     text(None,'Quorvel needs your location to play. Switch location on in your phone\'s settings and start the game again.',70,340,340,110,size=19,multiline=True),
     {'name':'exit_btn','symbol':'GPSErrorExitButton','x':160,'y':470}]})
@@ -82,54 +88,69 @@ def mbutton(sym,label,fill=SLATE):
     button(sym,label,wd=300,h=54,fill=fill,size=20)
 mbutton('MenuGuideButton','HOW TO PLAY'); mbutton('MenuRestartButton','RESTART',fill=ORANGE); mbutton('MenuStopButton','STOP RUN',fill=RED)
 mbutton('MenuExitButton','EXIT'); mbutton('MenuWebsiteButton','WEB SITE'); mbutton('MenuFollowButton','FOLLOW US')
-# The handle spans two strips: the upper one is the stage's bottom strip while the menu is
-# closed (y 750), the lower one the stage's top strip while it is open (y -50). Each arrow frame
-# is drawn in the strip that is on screen in its state, so the arrow clip itself rests at y 0,
-# where its flip tweens bring it back to.
+# The handle is the touch target of two strips: the upper one is the stage's bottom strip while
+# the menu is closed (y 750), the lower one the stage's top strip while it is open (y -50). The
+# arrow clip draws the one strip of its state (bar, arrow and caption), so a drag shows a single
+# strip; its flip tweens slide the strip in and bring the clip back to y 0.
+def strip(y, arrow):
+    return [rect(-240,y,480,50,'#FF0F2531'),rect(-240,y if y==0 else y+47,480,3,ORANGE),
+            {'polygon':{'points':arrow,'fill':WHITE}},
+            text(None,'MENU',60,y,160,50,size=14,color='#A0FFFFFF',align='right',bold=True)]
 w('MenuArrow',{'frames':2,'labels':{'up':1,'down':2},'stops':[1,2],'children':[
-    {'polygon':{'points':[-14,33,0,19,14,33],'fill':WHITE},'frames':[1,1]},
-    {'polygon':{'points':[-14,69,0,83,14,69],'fill':WHITE},'frames':[2,2]}]})
-w('MenuSliderHandle',{'frames':1,'children':[rect(0,0,480,50,'#E60F2531'),rect(0,0,480,3,ORANGE),text(None,'MENU',300,0,160,50,size=14,color='#A0FFFFFF',align='right',bold=True),
-    rect(0,50,480,50,'#E60F2531'),rect(0,97,480,3,ORANGE),text(None,'MENU',300,50,160,50,size=14,color='#A0FFFFFF',align='right',bold=True)]})
-def col(label,frames):
-    pass
-mkids=[rect(0,50,480,800,'#F00F2531',blocker=True),
+    *[dict(c,frames=[1,1]) for c in strip(0,[-14,33,0,19,14,33])],
+    *[dict(c,frames=[2,2]) for c in strip(50,[-14,69,0,83,14,69])]]})
+w('MenuSliderHandle',{'frames':1,'children':[rect(0,0,480,100,'#00000000',blocker=True)]})
+mkids=[rect(0,50,480,800,'#FA0F2531',blocker=True),
+       {'svg':'emblem.svg','x':200,'y':128,'w':80,'h':80},
+       text(None,'QUORVEL',0,214,480,40,size=28,bold=True),
        {'name':'menuSlider_btn','symbol':'MenuSliderHandle','x':0,'y':0},
        {'name':'menuSliders_mc','symbol':'MenuArrow','x':240,'y':0,'mouseEnabled':False}]
-# Which buttons each state shows: pregame (frames 1-19) restart hidden off the run; withstop (20-35) stop; nostop (36) restart.
-layout={'instructions_btn':('MenuGuideButton',[1,36]),'restartGame_btn':('MenuRestartButton',[1,36]),'stopGame_btn':('MenuStopButton',[1,36]),
-        'website_btn':('MenuWebsiteButton',[1,36]),'follow_btn':('MenuFollowButton',[1,36]),'exit_btn':('MenuExitButton',[1,36])}
-ys={'instructions_btn':110,'restartGame_btn':180,'stopGame_btn':250,'website_btn':320,'follow_btn':390,'exit_btn':460}
-for n,(sym,fr) in layout.items():
-    c={'name':n,'symbol':sym,'x':90,'y':ys[n],'frames':fr}
-    # The stop button only matters while a run is under way: shown on "withstop" only.
-    if n=='stopGame_btn': c['keys']=[{'frame':1,'visible':False},{'frame':20,'visible':True},{'frame':36,'visible':False}]
-    mkids.append(c)
+# Which buttons each state shows: pregame (frames 1-19) and nostop (36) all but stop; withstop
+# (20-35) all six. The column closes up where stop is missing, so no state shows a gap.
+order=[('instructions_btn','MenuGuideButton'),('restartGame_btn','MenuRestartButton'),('stopGame_btn','MenuStopButton'),
+       ('website_btn','MenuWebsiteButton'),('follow_btn','MenuFollowButton'),('exit_btn','MenuExitButton')]
+STEP=68
+def column(with_stop):
+    names=[n for n,_ in order if with_stop or n!='stopGame_btn']
+    top=500-(len(names)*STEP-14)//2+40
+    return {n:top+i*STEP for i,n in enumerate(names)}
+full,short=column(True),column(False)
+for n,sym in order:
+    y_short=short.get(n,full[n])
+    keys=[{'frame':1,'x':90,'y':y_short},{'frame':19,'x':90,'y':y_short},
+          {'frame':20,'x':90,'y':full[n]},{'frame':35,'x':90,'y':full[n]},{'frame':36,'x':90,'y':y_short}]
+    if n=='stopGame_btn':
+        for k in keys: k['visible']=k['frame'] in (20,35)
+    mkids.append({'name':n,'symbol':sym,'x':90,'y':y_short,'keys':keys})
 w('MenuScreen',{'frames':36,'labels':{'pregame':1,'withstop':20,'nostop':36},'children':mkids})
 # --- tips overlay -------------------------------------------------------------------------
 tips={'myrank':('YOUR STANDING','Your rank, score, trophies and stars for this month are at the top. Scroll the list below to see the month\'s top players, and tap one to open the profile.'),
       'profile':('PLAYER PROFILE','Every finished run is kept here with the map of where it went. Use the arrows to go through past games.')}
 ik=[{'name':'infoScreenClose_btn','symbol':'InfoCloseButton','x':330,'y':560,'keys':[{'frame':1,'visible':False},{'frame':2,'visible':True}]}]
-ik.insert(0, rect(40,380,400,240,'#F20F2531',radius=16,stroke=ORANGE,sw=3,frames=[15,44],blocker=True))
-ik.insert(1, dict(text(None,tips['myrank'][0],60,395,360,36,size=24,bold=True,color=ORANGE),frames=[15,29]))
-ik.insert(2, dict(text(None,tips['myrank'][1],60,440,360,120,size=18,multiline=True,align='left'),frames=[15,29]))
-ik.insert(3, dict(text(None,tips['profile'][0],60,395,360,36,size=24,bold=True,color=ORANGE),frames=[30,44]))
-ik.insert(4, dict(text(None,tips['profile'][1],60,440,360,120,size=18,multiline=True,align='left'),frames=[30,44]))
-ik.insert(5, dict(rect(40,380,400,240,'#F20F2531',radius=16,stroke=GREEN,sw=3,blocker=True),frames=[45,45]))
-ik.insert(6, dict(text(None,'KEEP RUNNING',60,395,360,36,size=24,bold=True,color=GREEN),frames=[45,45]))
+# A tip is a card over the screen, not a window: the play button and the list rows under it stay
+# live and turn it off, so only the card itself takes touches.
+ik.insert(0, rect(44,388,400,240,'#70000000',radius=16,frames=[15,45]))
+ik.insert(1, rect(40,380,400,240,PANEL,radius=16,stroke=ORANGE,sw=3,frames=[15,44],blocker=True))
+ik.insert(2, dict(text(None,tips['myrank'][0],60,395,360,36,size=24,bold=True,color=ORANGE),frames=[15,29]))
+ik.insert(3, dict(text(None,tips['myrank'][1],60,440,360,120,size=18,multiline=True,align='left'),frames=[15,29]))
+ik.insert(4, dict(text(None,tips['profile'][0],60,395,360,36,size=24,bold=True,color=ORANGE),frames=[30,44]))
+ik.insert(5, dict(text(None,tips['profile'][1],60,440,360,120,size=18,multiline=True,align='left'),frames=[30,44]))
+ik.insert(6, dict(rect(40,380,400,240,PANEL,radius=16,stroke=GREEN,sw=3,blocker=True),frames=[45,45]))
+ik.insert(7, dict(text(None,'KEEP RUNNING',60,395,360,36,size=24,bold=True,color=GREEN),frames=[45,45]))
 button('InfoCloseButton','GOT IT',wd=100,h=40,size=16)
 w('InfoScreenController',{'frames':45,'labels':{'off':1,'myrank':15,'profile':30},'children':ik})
 # (the player menu and the rank screen: tools/make_standing_symbols.py)
 # --- login window ------------------------------------------------------------------------
 button('LoginCloseButton','X',wd=44,h=44,fill=SLATE)
 button('LoginButton','LOG IN',wd=200,h=50)
-button('LoginRegisterButton','NEW PLAYER',wd=170,h=40,fill=SLATE,size=15)
-button('LoginRecoverButton','FORGOT PASSWORD',wd=170,h=40,fill=SLATE,size=15)
+button('LoginRegisterButton','NEW PLAYER',wd=196,h=40,fill=SLATE,size=14)
+button('LoginRecoverButton','FORGOT PASSWORD',wd=196,h=40,fill=SLATE,size=14)
 def field(name, value, x, y, password=False):
     return [rect(x,y,360,44,WHITE,radius=6),
             text(name,value,x+8,y,344,44,size=20,color=NAVY,align='left',input=True,password=password,restrict='^ ',maxChars=80)]
 w('LoginScreenController',{'frames':1,'children':[
-    rect(-220,-250,440,440,'#F50F2531',radius=16,stroke=ORANGE,sw=3,blocker=True),
+    backdrop(),
+    rect(-220,-250,440,440,PANEL,radius=16,stroke=ORANGE,sw=3,blocker=True),
     text(None,'LOG IN',-200,-230,400,40,size=28,bold=True,color=ORANGE),
     text(None,'E-MAIL',-180,-170,360,24,size=15,align='left',color='#C0FFFFFF'),
     *field('txt_username','your@email.com',-180,-144),
@@ -137,7 +158,7 @@ w('LoginScreenController',{'frames':1,'children':[
     *field('txt_password','password',-180,-64,password=True),
     text('status_txt','',-200,-10,400,30,size=16,color='#FFD1B0'),
     {'name':'loginScreenLogin_btn','symbol':'LoginButton','x':-100,'y':30},
-    {'name':'register_btn','symbol':'LoginRegisterButton','x':-180,'y':110},
-    {'name':'recover_btn','symbol':'LoginRecoverButton','x':10,'y':110},
+    {'name':'register_btn','symbol':'LoginRegisterButton','x':-202,'y':110},
+    {'name':'recover_btn','symbol':'LoginRecoverButton','x':6,'y':110},
     {'name':'windowClose_btn','symbol':'LoginCloseButton','x':160,'y':-240}]})
 # The registration and recovery windows' symbols are authored by hand in assets/symbols/.

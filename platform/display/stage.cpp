@@ -149,14 +149,15 @@ bool Stage::tapObject(DisplayObject* obj) {
     if (!obj || obj->stage() != this) return false;
     for (const DisplayObject* o = obj; o && o != this; o = o->parent())
         if (!o->visible()) return false;
-    const QPointF c = obj->boundsIn(this).center();
-    DisplayObject* target = tapTarget(c);
-    DisplayObject* hit = hitTest(c);
+    // A finger touches the middle of what shows on the screen; the buttons of a closed slide
+    // menu lie below it and cannot be reached.
+    const QRectF onScreen = obj->boundsIn(this) & QRectF(0, 0, kWidth, kHeight);
+    if (onScreen.isEmpty()) return false;
+    const QPointF c = onScreen.center();
     bool inside = false;
-    for (DisplayObject* o = hit; o; o = o->parent())
+    for (DisplayObject* o = hitTest(c); o; o = o->parent())
         if (o == obj) inside = true;
     if (!inside) return false;
-    (void)target;
     touchBegin(c);
     touchEnd(c);
     return true;

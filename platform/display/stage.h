@@ -54,8 +54,9 @@ public:
     void keyText(const QString& text);   // typed or pasted text
     void keyBackspace();
 
-    // Taps an object as if the player touched its centre (driver and tests). Returns false
-    // when the object is not visible on stage, or another object lies on top of it.
+    // Taps an object as if the player touched the centre of its part on the screen (driver and
+    // tests). Returns false when the object is not visible on stage, lies off the screen, or
+    // another object lies on top of that point.
     bool tapObject(DisplayObject* obj);
 
 private:

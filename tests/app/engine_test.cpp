@@ -95,7 +95,10 @@ TEST_F(EngineFlow, PlayReplacesPlayerMenuWithRunScreenAndOneOverlayAndMenu) {
     auto e = start();
     e->loginComplete();
     auto oldMenu = e->menuScreen_mc;
-    ASSERT_TRUE(t.stage().tapObject(e->playerMenuScreen_mc->childByName("play_btn")));
+    auto playerMenu = e->playerMenuScreen_mc;
+    playerMenu->countingTimer.start();  // as if its standing were counting up
+    ASSERT_TRUE(t.stage().tapObject(playerMenu->childByName("play_btn")));
+    EXPECT_FALSE(playerMenu->countingTimer.running()) << "the player menu is stopped before it goes";
     expectChildren<GameController, InfoScreenController, MenuScreen>(*e);
     EXPECT_NE(e->menuScreen_mc, oldMenu);
     EXPECT_EQ(e->menuScreen_mc->state(), "pregame");
@@ -107,9 +110,12 @@ TEST_F(EngineFlow, RestartFromRunOrPlayerMenuLeavesExactlyOneOfEach) {
     auto e = start();
     e->loginComplete();
     e->playGame();
+    ASSERT_EQ(GlobalData::geo->requestedUpdateInterval(), 2000);  // the GPS test runs
+    e->menuScreen_mc->setY(-50);  // opened: its buttons are on the screen
     ASSERT_TRUE(t.stage().tapObject(e->menuScreen_mc->childByName("restartGame_btn")));
     expectChildren<PlayerMenuScreenController, InfoScreenController, MenuScreen>(*e);
     EXPECT_FALSE(e->gameController_mc);
+    EXPECT_EQ(GlobalData::geo->requestedUpdateInterval(), 4000) << "the discarded run is stopped";
     EXPECT_TRUE(t.sounds().events.contains("stopAll"));
     EXPECT_TRUE(t.traces().lines.contains("Restart game"));
     auto firstMenu = e->playerMenuScreen_mc;
@@ -130,6 +136,7 @@ TEST_F(EngineFlow, StopGivesAFreshClosedMenuAndKeepsTheOverlay) {
     e->loginComplete();
     e->playGame();
     auto overlay = e->infoScreen_mc;
+    overlay->gotoAndStop("myrank");  // a tip on show
     auto oldMenu = e->menuScreen_mc;
     oldMenu->showState("withstop");
     e->stopGame();
@@ -162,7 +169,15 @@ TEST_F(EngineFlow, RemovedScreensAreDestroyedAfterTheHandlerReturns) {
     EXPECT_TRUE(menu.expired());
 }
 
-TEST_F(EngineFlow, LoggedScoreStartsUnset) {
-    start();
+TEST_F(EngineFlow, LoggedScoreStartsUnsetAndRunsLeaveIt) {
+    auto e = start();
     EXPECT_TRUE(std::isnan(GlobalData::loggedScore));
+    GlobalData::loggedScore = 42;  // as a login sets it
+    e->loginComplete();
+    e->playGame();
+    e->stopGame();
+    e->restartGame();
+    e->playGame();
+    e->restartGame();
+    EXPECT_EQ(GlobalData::loggedScore, 42);
 }

@@ -1,6 +1,10 @@
 // The slide menu's drag and buttons, and the tips overlay's pause and slide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "app/global_data.h"
 #include "app/info_screen_controller.h"
 #include "app/menu_screen.h"
@@ -108,6 +112,25 @@ TEST_F(SlideMenu, StopShowsOnlyWhileARunIsUnderWay) {
         menu->showState(s);
         EXPECT_FALSE(menu->childByName("stopGame_btn")->visible()) << s;
         EXPECT_TRUE(menu->childByName("restartGame_btn")->visible()) << s;
+    }
+}
+
+// The buttons a state shows stand in one evenly spaced column: a hidden button leaves no hole.
+TEST_F(SlideMenu, EachStateShowsItsButtonsWithoutAGap) {
+    const char* names[] = {"instructions_btn", "restartGame_btn", "stopGame_btn",
+                           "website_btn", "follow_btn", "exit_btn"};
+    for (const char* s : {"pregame", "withstop", "nostop"}) {
+        menu->showState(s);
+        std::vector<QRectF> shown;
+        for (const char* n : names)
+            if (auto* b = menu->childByName(n); b->visible()) shown.push_back(b->boundsIn(menu.get()));
+        ASSERT_EQ(shown.size(), std::string_view(s) == "withstop" ? 6u : 5u) << s;
+        std::sort(shown.begin(), shown.end(), [](auto& a, auto& b) { return a.top() < b.top(); });
+        const double gap = shown[1].top() - shown[0].bottom();
+        EXPECT_GT(gap, 0) << s;
+        EXPECT_LT(gap, 30) << s;
+        for (size_t i = 1; i < shown.size(); ++i)
+            EXPECT_DOUBLE_EQ(shown[i].top() - shown[i - 1].bottom(), gap) << s << " button " << i;
     }
 }
 

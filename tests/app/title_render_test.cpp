@@ -6,6 +6,9 @@
 #include "app/engine.h"
 #include "app/title_screen_controller.h"
 #include "platform/timeline/movie_clip.h"
+#include "app/guide_screen_controller.h"
+#include "service/login_screen_controller.h"
+#include "service/register_screen_controller.h"
 #include "support/game_fixture.h"
 
 using namespace quorvel;
@@ -43,4 +46,33 @@ TEST_F(TitleRender, SkipStopsOnIdleWithoutASound) {
     EXPECT_EQ(engine->titleScreen_mc->currentLabel(), "idle");
     EXPECT_FALSE(engine->titleScreen_mc->isPlaying());
     EXPECT_FALSE(t.sounds().events.contains("play:Beep1Sound"));
+}
+
+// Each window covers the whole stage: nothing of the screen below takes a tap while it is open,
+// and the window's own buttons do.
+TEST_F(TitleRender, WindowsTakeEveryTapOffTheScreenBelow) {
+    auto engine = std::make_shared<Engine>();
+    t.stage().addChild(engine);
+    auto& title = *engine->titleScreen_mc;
+    ASSERT_TRUE(t.stage().tapObject(title.childByName("skip_btn")));
+    const char* titleButtons[] = {"start_btn", "instructions_btn", "exit_btn", "skip_btn"};
+
+    ASSERT_TRUE(t.stage().tapObject(title.childByName("instructions_btn")));
+    ASSERT_TRUE(title.guideScreen_mc);
+    for (const char* name : titleButtons) EXPECT_FALSE(t.stage().tapObject(title.childByName(name))) << name;
+    ASSERT_TRUE(t.stage().tapObject(title.guideScreen_mc->childByName("close_btn")));
+    EXPECT_FALSE(title.guideScreen_mc);
+
+    ASSERT_TRUE(t.stage().tapObject(title.childByName("start_btn")));
+    ASSERT_TRUE(title.loginScreen_mc);
+    auto& login = *title.loginScreen_mc;
+    for (const char* name : titleButtons) EXPECT_FALSE(t.stage().tapObject(title.childByName(name))) << name;
+    ASSERT_TRUE(t.stage().tapObject(login.childByName("register_btn")));
+    ASSERT_TRUE(login.registerScreen_mc);
+    for (const char* name : {"recover_btn", "loginScreenLogin_btn", "txt_username"})
+        EXPECT_FALSE(t.stage().tapObject(login.childByName(name))) << name;
+    ASSERT_TRUE(t.stage().tapObject(login.registerScreen_mc->childByName("windowClose_btn")));
+    ASSERT_TRUE(t.stage().tapObject(login.childByName("recover_btn")));
+    ASSERT_TRUE(login.recoverScreen_mc);
+    EXPECT_FALSE(t.stage().tapObject(login.childByName("register_btn")));
 }

@@ -75,3 +75,28 @@ TEST_F(RunClips, LostScreenKeepsTheResultAndShowsTheReason) {
     EXPECT_EQ(kept->text(), "THE RUN IS OVER") << "an unknown reason keeps the authored text";
     EXPECT_FALSE(t.traces().lines.join("\n").contains("pw"));
 }
+
+// The count-up fields come in no faster than the screen's backdrop fades in over the run, and
+// stand at full strength where the count-up runs.
+TEST_F(RunClips, ResultFieldsFadeInWithTheBackdrop) {
+    const std::shared_ptr<ResultScreen> screens[] = {
+        std::make_shared<GameOverController>("timeover", 3, 240, 1, "ann", "pw", QByteArray("jpeg")),
+        std::make_shared<WinGameController>(6, 9680, 5, "ann", "pw", QByteArray("jpeg"))};
+    for (const auto& s : screens) {
+        const auto* backdrop = s->children().front().get();
+        const int score = s->frameOfLabel("score");
+        for (int f = 1; f <= score; ++f) {
+            s->gotoAndStop(f);
+            for (const char* n : {"levels_txt", "score_txt", "stars_txt"}) {
+                const auto* field = s->childByName(n);
+                EXPECT_LE(field->alpha(), backdrop->alpha()) << n << " on frame " << f;
+                if (backdrop->alpha() < 1) {
+                    EXPECT_EQ(field->alpha(), 0) << n << " on frame " << f;
+                }
+                if (f == score) {
+                    EXPECT_EQ(field->alpha(), 1) << n;
+                }
+            }
+        }
+    }
+}

@@ -10,7 +10,7 @@
 #include "app/engine.h"
 #include "app/global_data.h"
 #include "platform/display/text_field.h"
-#include "platform/location/location_source_qt.h"
+#include "platform/location/nmea_replay_source.h"
 #include "tools/lib/demo_data.h"
 #include "tools/lib/game_service.h"
 #include "tools/lib/tile_server.h"
@@ -87,6 +87,8 @@ bool GameDriver::run(const QStringList& lines, std::function<void(const QString&
 
 namespace {
 
+bool onStagePoint(QPointF p) { return p.x() >= 0 && p.y() >= 0 && p.x() < qv::Stage::kWidth && p.y() < qv::Stage::kHeight; }
+
 bool visibleOnStage(const qv::DisplayObject* o) {
     if (!o->onStage()) return false;
     for (; o; o = o->parent())
@@ -131,10 +133,42 @@ void dumpInto(const qv::DisplayObject* o, int depth, QStringList& out) {
 
 }  // namespace
 
+namespace {
+
+// "name[3]": the third child of `name` that takes taps (a row of a list, which has no name).
+qv::DisplayObject* rowOf(qv::DisplayObject* list, int n) {
+    if (!list || n < 1) return nullptr;
+    for (const auto& c : list->children())
+        if (c->hasTapHandler() && --n == 0) return c.get();
+    return nullptr;
+}
+
+// Splits "name[3]" into "name" and 3; a segment without brackets has row 0.
+bool splitRow(const QString& segment, QString& name, int& row) {
+    row = 0;
+    name = segment;
+    const qsizetype open = segment.indexOf('[');
+    if (open < 0) return true;
+    if (!segment.endsWith(']')) return false;
+    bool ok = false;
+    row = segment.mid(open + 1, segment.size() - open - 2).toInt(&ok);
+    name = segment.left(open);
+    return ok && row > 0;
+}
+
+}  // namespace
+
 qv::DisplayObject* GameDriver::find(const QString& path) const {
     const QStringList parts = path.split('.');
-    qv::DisplayObject* o = findVisible(&t_->stage(), parts.first());
-    for (int i = 1; o && i < parts.size(); ++i) o = o->childByName(parts[i]);
+    qv::DisplayObject* o = nullptr;
+    for (int i = 0; i < parts.size(); ++i) {
+        QString name;
+        int row = 0;
+        if (!splitRow(parts[i], name, row)) return nullptr;
+        o = i == 0 ? findVisible(&t_->stage(), name) : (o ? o->childByName(name) : nullptr);
+        if (o && row > 0) o = rowOf(o, row);
+        if (!o) return nullptr;
+    }
     return o;
 }
 
@@ -224,7 +258,61 @@ bool GameDriver::command(const QString& line) {
         if (!need(1)) return fail("tap NAME");
         qv::DisplayObject* o = find(a[1]);
         if (!o) return fail("no visible object " + a[1]);
-        if (!t_->stage().tapObject(o)) return fail(a[1] + " is covered or not tappable");
+        if (!t_->stage().tapObject(o)) return fail(a[1] + " is off the stage, covered or not tappable");
+        t_->scheduler().runPending();
+        return true;
+    }
+    if (cmd == "tap-at") {
+        bool okX = false, okY = false;
+        const QPointF p(number(1, okX), number(2, okY));
+        if (!need(2) || !okX || !okY) return fail("tap-at X Y");
+        if (!onStagePoint(p)) return fail("tap-at " + a[1] + " " + a[2] + " lies off the stage");
+        if (!t_->stage().hitTest(p)) return fail("nothing at " + a[1] + " " + a[2]);
+        t_->stage().touchBegin(p);
+        t_->stage().touchEnd(p);
+        t_->scheduler().runPending();
+        return true;
+    }
+    if (cmd == "drag") {
+        // drag NAME X Y [MOVES] or drag X0 Y0 X1 Y1 [MOVES]
+        bool ok = false;
+        a.value(1).toDouble(&ok);
+        QPointF from, to;
+        int movesAt = 0;
+        if (ok) {
+            bool k[4];
+            from = QPointF(number(1, k[0]), number(2, k[1]));
+            to = QPointF(number(3, k[2]), number(4, k[3]));
+            if (!need(4) || !(k[0] && k[1] && k[2] && k[3])) return fail("drag X0 Y0 X1 Y1 [MOVES]");
+            if (!onStagePoint(from)) return fail("drag starts off the stage");
+            movesAt = 5;
+        } else {
+            bool k[2];
+            to = QPointF(number(2, k[0]), number(3, k[1]));
+            if (!need(3) || !(k[0] && k[1])) return fail("drag NAME X Y [MOVES]");
+            qv::DisplayObject* o = find(a[1]);
+            if (!o) return fail("no visible object " + a[1]);
+            const QRectF onScreen = o->boundsIn(&t_->stage()) & QRectF(0, 0, qv::Stage::kWidth, qv::Stage::kHeight);
+            if (onScreen.isEmpty()) return fail(a[1] + " lies off the stage");
+            from = onScreen.center();
+            bool under = false;
+            for (qv::DisplayObject* h = t_->stage().hitTest(from); h; h = h->parent()) under = under || h == o;
+            if (!under) return fail(a[1] + " is covered");
+            movesAt = 4;
+        }
+        int moves = 10;
+        if (a.size() > movesAt) {
+            moves = a[movesAt].toInt(&ok);
+            if (!ok || moves < 1 || moves > 1000) return fail("drag: MOVES is 1 to 1000");
+        }
+        // A finger moves on between display frames; the last move lands on the end point.
+        t_->stage().touchBegin(from);
+        t_->scheduler().runPending();
+        for (int i = 1; i <= moves; ++i) {
+            t_->advance(qv::Millis(16));
+            t_->stage().touchMove(from + (to - from) * (double(i) / moves));
+        }
+        t_->stage().touchEnd(to);
         t_->scheduler().runPending();
         return true;
     }
@@ -234,6 +322,15 @@ bool GameDriver::command(const QString& line) {
         if (!tf || !tf->isInput()) return fail("no visible input field " + a[1]);
         t_->stage().setFocus(tf);
         t_->stage().keyText(a.mid(2).join(' '));
+        return true;
+    }
+    if (cmd == "clear") {
+        if (!need(1)) return fail("clear NAME");
+        auto* tf = dynamic_cast<qv::TextField*>(find(a[1]));
+        if (!tf || !tf->isInput()) return fail("no visible input field " + a[1]);
+        t_->stage().setFocus(tf);
+        for (qsizetype n = tf->text().size(); n > 0 && !tf->text().isEmpty(); --n) t_->stage().keyBackspace();
+        if (!tf->text().isEmpty()) return fail(a[1] + " could not be cleared");
         return true;
     }
     if (cmd == "wait") {
@@ -272,8 +369,22 @@ bool GameDriver::command(const QString& line) {
     }
     if (cmd == "expect-sound") {
         if (!need(1)) return fail("expect-sound NAME");
-        if (!t_->sounds().events.contains("play:" + a[1])) return fail(a[1] + " was not played");
+        const QStringList& events = t_->sounds().events;
+        bool played = false;
+        for (qsizetype i = soundsSeen_; i < events.size() && !played; ++i) played = events[i] == "play:" + a[1];
+        if (!played) return fail(a[1] + " was not played since the last expect-sound");
+        soundsSeen_ = events.size();
         return true;
+    }
+    if (cmd == "expect-opened") {
+        if (!need(1)) return fail("expect-opened ADDRESS");
+        const QString want = a[1];
+        const bool prefix = want.endsWith('*');
+        for (const auto& [url, target] : t_->app().opened)
+            if (prefix ? url.startsWith(want.chopped(1)) : url == want) return true;
+        QStringList seen;
+        for (const auto& opened : t_->app().opened) seen << opened.first;
+        return fail(want + " was not opened (opened: " + (seen.isEmpty() ? QString("none") : seen.join(' ')) + ")");
     }
     if (cmd == "dump") {
         if (out_) out_(dumpTree());
@@ -283,6 +394,8 @@ bool GameDriver::command(const QString& line) {
         if (!need(1)) return fail("shot FILE.png");
         QString path = a[1];
         if (QFileInfo(path).isRelative() && !baseDir_.isEmpty()) path = QDir::current().absoluteFilePath(path);
+        // The picture shows what a player would see once the map's tiles are in.
+        if (!t_->waitNetworkIdle(5000)) return fail("shot: tiles or answers still loading after 5 s");
         if (!t_->renderStage().save(path, "PNG")) return fail("cannot write " + path);
         if (out_) out_("shot " + path);
         return true;

@@ -16,16 +16,30 @@
 //   nmea FILE                before start: the GPS source replays the track on virtual time
 //                            (relative paths are taken from the script's folder)
 //   tap NAME_OR_PATH         tap the first visible object of that name (topmost first) or the
-//                            path "a_mc.b_btn" (first segment found anywhere, then children)
+//                            path "a_mc.b_btn" (first segment found anywhere, then children);
+//                            it touches the middle of the part on the screen; refused when the
+//                            object lies off the stage or that point lies under another object
+//                            (a finger could not reach it, e.g. the closed slide menu's buttons).
+//                            A segment "list_mc[N]" is the Nth child of list_mc that takes taps,
+//                            counted from 1: a row of a list (top list rows have no name)
+//   tap-at X Y               touch and release at a stage point: whatever a finger there hits
+//   drag NAME_OR_PATH X Y [MOVES]
+//   drag X0 Y0 X1 Y1 [MOVES] touch the middle of the object's part on the screen (or the
+//                            point), move in MOVES steps (10),
+//                            one display frame (16 ms) apart, to X Y and release there
 //   type NAME_OR_PATH TEXT   focus an input field and type text into it
+//   clear NAME_OR_PATH       focus an input field and delete all its text
 //   wait MS                  advance virtual time
 //   idle [TIMEOUT_MS]        run real HTTP to local servers while virtual time stands, until idle
 //   expect-text NAME TEXT    fail unless the text field shows TEXT
 //   expect-label NAME LABEL  fail unless the clip's current label is LABEL
 //   expect-visible NAME      fail unless an object of that name is visible on stage
-//   expect-sound NAME        fail unless the sound was played so far
+//   expect-sound NAME        fail unless the sound was played since the previous expect-sound
+//   expect-opened ADDRESS    fail unless the game has opened that address (a trailing * matches
+//                            any rest)
 //   dump                     print the display tree (names, labels, texts, visibility, positions)
-//   shot FILE.png            render the stage into a PNG
+//   shot FILE.png            wait for loading tiles and answers (as idle), then render the
+//                            stage into a PNG
 //   include FILE             run another script's lines here (relative to this script)
 //   echo TEXT                print a line
 
@@ -71,6 +85,7 @@ private:
     QString baseDir_;
     int lineNo_ = 0;
     int includeDepth_ = 0;
+    qsizetype soundsSeen_ = 0;  // expect-sound looks at the sounds played after this
 };
 
 // Splits a script line into arguments ("quoted text" stays one argument).
