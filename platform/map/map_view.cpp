@@ -70,13 +70,6 @@ const QImage& placeholderTile() {
     return img;
 }
 
-// A key must not cross the network in clear text: plain http only to this machine.
-bool safeTemplate(const QString& tmpl, const QString& key) {
-    if (key.isEmpty() || !tmpl.contains("{key}")) return true;
-    const QUrl url(QString(tmpl).replace("{z}", "0").replace("{x}", "0").replace("{y}", "0").replace("{key}", "k"));
-    return isSecureOrLoopback(url);
-}
-
 bool finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
 }  // namespace
@@ -154,13 +147,24 @@ struct MapView::Impl {
     std::uint64_t moveListener = 0;
     std::uint64_t endListener = 0;
 
-    QString url(int z, int x, int y) const {
-        return QString(tmpl)
-            .replace("{z}", QString::number(z))
-            .replace("{x}", QString::number(x))
-            .replace("{y}", QString::number(y))
-            .replace("{key}", key);
+    bool carriesKey() const { return !key.isEmpty() && tmpl.contains("{key}"); }
+
+    // The address asked for: the key is percent-encoded, so whatever it holds stays one value
+    // in the place the template gives it and cannot change where the request goes.
+    TileLoader::Request request(int z, int x, int y) const {
+        QString at = QString(tmpl)
+                         .replace("{z}", QString::number(z))
+                         .replace("{x}", QString::number(x))
+                         .replace("{y}", QString::number(y));
+        TileLoader::Request r;
+        r.name = QString(at).replace("{key}", QString());
+        r.url = at.replace("{key}", QString::fromLatin1(QUrl::toPercentEncoding(key)));
+        r.carriesKey = carriesKey();
+        return r;
     }
+
+    // A key must not cross the network in clear text: plain http only to this machine.
+    bool safe() const { return !carriesKey() || isSecureOrLoopback(QUrl(request(0, 0, 0).url)); }
 };
 
 MapView::MapView(QString serviceKey, QString tileTemplate, std::shared_ptr<TileLoader> loader)
@@ -168,7 +172,7 @@ MapView::MapView(QString serviceKey, QString tileTemplate, std::shared_ptr<TileL
     setName("mapView");
     impl_->key = std::move(serviceKey);
     impl_->tmpl = std::move(tileTemplate);
-    impl_->tilesAllowed = !impl_->tmpl.isEmpty() && safeTemplate(impl_->tmpl, impl_->key);
+    impl_->tilesAllowed = !impl_->tmpl.isEmpty() && impl_->safe();
     if (!impl_->tmpl.isEmpty() && !impl_->tilesAllowed)
         trace("map: the tile address must use https when it carries the service key; no tiles are loaded");
     impl_->loader = loader ? std::move(loader) : TileLoader::shared();
@@ -273,8 +277,8 @@ void MapView::updateTiles() {
                 continue;
             }
             const int wrapped = ((x % n) + n) % n;
-            const QString url = d.url(z, wrapped, y);
-            t.image = d.loader->cached(url);
+            const TileLoader::Request request = d.request(z, wrapped, y);
+            t.image = d.loader->cached(request.name);
             if (!t.image.isNull()) {
                 t.state = Impl::State::Loaded;
                 ++d.loaded;
@@ -282,7 +286,7 @@ void MapView::updateTiles() {
                 continue;
             }
             next.emplace(k, t);
-            d.loader->fetch(url, guard(), [this, k](bool ok, const QImage& img) {
+            d.loader->fetch(request, guard(), [this, k](bool ok, const QImage& img) {
                 Impl& dd = *impl_;
                 auto it = dd.tiles.find(k);
                 if (it == dd.tiles.end() || it->second.state != Impl::State::Loading) return;  // no longer shown

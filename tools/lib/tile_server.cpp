@@ -86,7 +86,7 @@ QByteArray LocalTileServer::answer(const QByteArray& requestLine) {
     if (!m.hasMatch()) return response(404, "Not Found", "text/plain", "no such tile\n", false);
     const int z = m.captured(1).toInt(), x = m.captured(2).toInt(), y = m.captured(3).toInt();
     if (z > 22 || x >= (1 << z) || y >= (1 << z)) return response(404, "Not Found", "text/plain", "no such tile\n", false);
-    if (m.captured(4).size() > 1) lastKey_ = QUrlQuery(m.captured(4).mid(1)).queryItemValue("key");
+    if (m.captured(4).size() > 1) lastKey_ = QUrlQuery(m.captured(4).mid(1)).queryItemValue("key", QUrl::FullyDecoded);
     const QString name = QString("%1/%2/%3").arg(z).arg(x).arg(y);
     if (failing_.contains(name)) {
         ++failedCount_;
