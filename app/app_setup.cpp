@@ -1,7 +1,10 @@
 // Shared set-up of the app and the headless driver.
 #include "app/app_setup.h"
 
-#include "platform/location/location_source_qt.h"
+#include <QUrl>
+
+#include "platform/location/make_location_provider.h"
+#include "platform/net/http_client.h"
 
 namespace quorvel {
 
@@ -15,6 +18,16 @@ void applyDefaultSettings(qv::Settings& s) {
     s.set("mapTileAddress", "http://127.0.0.1:8643/tiles/{z}/{x}/{y}.png?key={key}");
     s.set("mapServiceKey", "");
     s.set("locationSource", "device");
+}
+
+QString checkSettings(const qv::Settings& s) {
+    const QString server = s.value("serverBaseAddress");
+    if (server.isEmpty()) return "serverBaseAddress is not set";
+    const QUrl url(server);
+    if (!url.isValid() || url.host().isEmpty()) return "serverBaseAddress is not an address: " + server;
+    if (qv::isSecureOrLoopback(url)) return {};
+    return "serverBaseAddress must use https (plain http is allowed on this machine's loopback only): " +
+           url.scheme() + "://" + url.host();
 }
 
 std::unique_ptr<qv::LocationProvider> makeLocationProvider(const qv::Settings& s) {

@@ -8,19 +8,24 @@
 #include "app/app_setup.h"
 #include "app/engine.h"
 #include "app/global_data.h"
-#include "platform/app/qt_backends.h"
+#include "platform/app/qt_app_control.h"
+#include "platform/app/qt_driver.h"
 #include "platform/app/random_source.h"
 #include "platform/app/settings.h"
+#include "platform/app/stage_window.h"
 #include "platform/app/trace.h"
 #include "platform/display/stage.h"
 #include "platform/net/http_client_qt.h"
 #include "platform/runtime.h"
+#include "platform/sound/qt_sound_system.h"
+#include "platform/storage/file_storage.h"
+#include "platform/storage/keychain_storage.h"
 #include "platform/timeline/library.h"
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName("Quorvel");
-    QGuiApplication::setOrganizationName("Quorvel");
+    QGuiApplication::setApplicationName(quorvel::kGameName);
+    QGuiApplication::setOrganizationName(quorvel::kGameName);
     QGuiApplication::setApplicationVersion(QUORVEL_VERSION);
 
     qv::Runtime runtime;
@@ -36,7 +41,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel: %s\n", qPrintable(e));
         return 2;
     }
-    if (const QString e = settings->validate(); !e.isEmpty()) {
+    if (const QString e = quorvel::checkSettings(*settings); !e.isEmpty()) {
         std::fprintf(stderr, "quorvel: %s\n", qPrintable(e));
         return 2;
     }
@@ -52,9 +57,13 @@ int main(int argc, char** argv) {
     runtime.setHttp(std::make_unique<qv::QtHttpClient>());
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     runtime.setStorage(std::make_unique<qv::FileStorage>(data));
-    runtime.setSecrets(std::make_unique<qv::KeychainStorage>("Quorvel"));
+    runtime.setSecrets(std::make_unique<qv::KeychainStorage>(quorvel::kGameName));
     runtime.setRandom(std::make_unique<qv::SystemRandom>());
-    runtime.install();
+    runtime.setTrace(std::make_unique<qv::StderrTrace>());
+    if (const QString e = runtime.install(); !e.isEmpty()) {
+        std::fprintf(stderr, "quorvel: %s\n", qPrintable(e));
+        return 2;
+    }
 
     auto library = std::make_unique<qv::Library>();
     const QStringList faults = library->loadDirectory(":/assets");
@@ -66,7 +75,7 @@ int main(int argc, char** argv) {
     quorvel::registerGameClasses();
 
     qv::QtDriver driver(runtime.scheduler());
-    qv::StageWindow window(runtime.stage());
+    qv::StageWindow window(runtime.stage(), quorvel::kGameName);
     driver.setRepaint([&window] { window.update(); });
     runtime.stage().addChild(std::make_shared<quorvel::Engine>());
     window.show();

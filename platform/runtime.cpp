@@ -1,6 +1,8 @@
 // Runtime installation and the small always-present services.
 #include "platform/runtime.h"
 
+#include <QStringList>
+
 #include "platform/app/app_control.h"
 #include "platform/app/random_source.h"
 #include "platform/app/settings.h"
@@ -24,12 +26,7 @@ Runtime::Runtime()
     : scheduler_(std::make_unique<Scheduler>()),
       tweens_(std::make_unique<TweenEngine>()),
       library_(std::make_unique<Library>()),
-      sounds_(std::make_unique<RecordingSoundSystem>()),
-      storage_(std::make_unique<MemoryStorage>()),
-      secrets_(std::make_unique<MemorySecretStorage>()),
-      random_(std::make_unique<SystemRandom>()),
-      settings_(std::make_unique<Settings>()),
-      trace_(std::make_unique<StderrTrace>()) {}
+      settings_(std::make_unique<Settings>()) {}
 
 Runtime::~Runtime() {
     shutdown();
@@ -43,7 +40,17 @@ Runtime& Runtime::current() {
 
 bool Runtime::installed() { return g_current != nullptr; }
 
-void Runtime::install() {
+QString Runtime::install() {
+    QStringList missing;
+    if (!sounds_) missing << "sounds";
+    if (!http_) missing << "http";
+    if (!location_) missing << "location";
+    if (!storage_) missing << "storage";
+    if (!secrets_) missing << "secrets";
+    if (!app_) missing << "app";
+    if (!random_) missing << "random";
+    if (!trace_) missing << "trace";
+    if (!missing.isEmpty()) return "no backend installed for " + missing.join(", ");
     g_current = this;
     if (!stage_) {
         stage_ = std::make_shared<Stage>();
@@ -51,6 +58,7 @@ void Runtime::install() {
             if (stage_) stage_->frame();
         });
     }
+    return {};
 }
 
 void Runtime::shutdown() {

@@ -2,8 +2,10 @@
 // The platform services the game talks to, installed once by the app or by a test fixture.
 //
 // Game code reaches them through qv::rt(). Nothing here is created behind the caller's back:
-// main() installs the Qt backends, tests install deterministic ones (platform/testing/).
+// main() installs the Qt backends, tests install deterministic ones (platform/testing/), and
+// install() refuses a runtime that lacks one.
 
+#include <QString>
 #include <cassert>
 #include <memory>
 
@@ -48,7 +50,8 @@ public:
     Settings& settings() { return *settings_; }
     Trace& trace() { return *trace_; }
 
-    // Backends are set before install(); the scheduler, tweens and stage are always made here.
+    // Backends are set before install(); the scheduler, tweens and stage are always made here,
+    // the library and the settings start empty.
     void setLibrary(std::unique_ptr<Library> v);
     void setSounds(std::unique_ptr<SoundSystem> v);
     void setHttp(std::unique_ptr<HttpClient> v);
@@ -60,8 +63,9 @@ public:
     void setSettings(std::unique_ptr<Settings> v);
     void setTrace(std::unique_ptr<Trace> v);
 
-    // Makes this runtime the current one; the destructor uninstalls it.
-    void install();
+    // Makes this runtime the current one; the destructor uninstalls it. Refuses, naming them,
+    // while any backend is missing: returns that text, or an empty string once installed.
+    [[nodiscard]] QString install();
     // Tears the stage down while every service is still there (call before destruction).
     void shutdown();
 

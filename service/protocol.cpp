@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/app/settings.h"
+#include "platform/net/form_encoding.h"
 #include "platform/runtime.h"
 #include "platform/time/scheduler.h"
 #include "service/random_text.h"

@@ -4,7 +4,7 @@
 #include "app/screen_host.h"
 #include "platform/app/app_control.h"
 #include "platform/app/settings.h"
-#include "platform/net/http_client.h"
+#include "platform/net/form_encoding.h"
 #include "platform/runtime.h"
 #include "service/score_form.h"
 #include "service/upload_body.h"

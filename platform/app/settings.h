@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <map>
-#include <optional>
 
 namespace qv {
 
@@ -19,10 +18,6 @@ public:
     QString loadFile(const QString& path);
     // Arguments "--key=value"; "--settings=FILE" loads a file first. Unknown forms are errors.
     QString loadArguments(const QStringList& args);
-
-    // Refuses a game service address that is neither https nor a loopback address: the password
-    // travels in its requests. Returns an error text or an empty string.
-    QString validate() const;
 
 private:
     std::map<QString, QString> values_;

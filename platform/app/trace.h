@@ -2,7 +2,6 @@
 // Debug trace output. Never hand it a password, a service key or a request body.
 
 #include <QString>
-#include <QStringList>
 
 namespace qv {
 
@@ -12,16 +11,10 @@ public:
     virtual void line(const QString& text) = 0;
 };
 
-// Trace to stderr (the runtime's debug output); the test backend records lines.
+// Trace to stderr (the runtime's debug output).
 class StderrTrace : public Trace {
 public:
     void line(const QString& text) override;
-};
-
-class RecordingTrace : public Trace {
-public:
-    void line(const QString& text) override { lines.push_back(text); }
-    QStringList lines;
 };
 
 void trace(const QString& text);

@@ -23,7 +23,6 @@ struct HttpResponse {
     QByteArray body;
 };
 
-using FormFields = std::vector<std::pair<QString, QString>>;  // in the order they are sent
 using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
 
 struct HttpRequest {
@@ -38,11 +37,6 @@ struct HttpRequest {
 // True for https, or plain http to this machine's loopback: the only ways a password or a
 // service key may travel.
 bool isSecureOrLoopback(const QUrl& url);
-
-// Percent-encodes a form value as UTF-8, leaving only A-Z a-z 0-9 - . _ ~ unescaped.
-QByteArray percentEncode(const QString& value);
-// "name=value&name=value" with both sides percent-encoded, in the given order.
-QByteArray encodeForm(const FormFields& fields);
 
 class HttpClient {
 public:

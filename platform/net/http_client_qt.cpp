@@ -2,7 +2,6 @@
 #include "platform/net/http_client_qt.h"
 
 #include <QBuffer>
-#include <QHostAddress>
 #include <QImageReader>
 #include <QTcpSocket>
 #include <QUrl>
@@ -14,39 +13,6 @@
 #include "platform/time/scheduler.h"
 
 namespace qv {
-
-bool isSecureOrLoopback(const QUrl& url) {
-    if (url.scheme() == "https") return true;
-    if (url.scheme() != "http") return false;
-    QHostAddress addr;
-    return url.host() == "localhost" || (addr.setAddress(url.host()) && addr.isLoopback());
-}
-
-QByteArray percentEncode(const QString& value) {
-    static const char* hex = "0123456789ABCDEF";
-    QByteArray out;
-    for (const unsigned char c : value.toUtf8()) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-QByteArray encodeForm(const FormFields& fields) {
-    QByteArray out;
-    for (const auto& [k, v] : fields) {
-        if (!out.isEmpty()) out += '&';
-        out += percentEncode(k) + '=' + percentEncode(v);
-    }
-    return out;
-}
 
 namespace {
 

@@ -2,7 +2,6 @@
 // Library sounds by name: each play starts a new overlapping instance; stopAll silences all.
 
 #include <QString>
-#include <QStringList>
 
 namespace qv {
 
@@ -23,14 +22,6 @@ public:
 
 private:
     QString name_;
-};
-
-// Test backend: records "play:Name" and "stopAll" in order.
-class RecordingSoundSystem : public SoundSystem {
-public:
-    void play(const QString& name) override { events.push_back("play:" + name); }
-    void stopAll() override { events.push_back("stopAll"); }
-    QStringList events;
 };
 
 }  // namespace qv

@@ -3,7 +3,6 @@
 
 #include <QString>
 #include <functional>
-#include <map>
 #include <optional>
 
 namespace qv {
@@ -23,23 +22,6 @@ public:
     virtual ~SecretStorage() = default;
     virtual void readSecret(const QString& key, std::function<void(std::optional<QString>)> done) = 0;
     virtual void writeSecret(const QString& key, const QString& value, std::function<void(bool)> done) = 0;
-};
-
-class MemoryStorage : public KeyValueStorage {
-public:
-    std::optional<QString> read(const QString& store, const QString& key) override;
-    void write(const QString& store, const QString& key, const QString& value) override;
-    bool flush(const QString& store) override;
-    std::map<QString, std::map<QString, QString>> stores;
-    int flushes = 0;
-};
-
-class MemorySecretStorage : public SecretStorage {
-public:
-    void readSecret(const QString& key, std::function<void(std::optional<QString>)> done) override;
-    void writeSecret(const QString& key, const QString& value, std::function<void(bool)> done) override;
-    std::map<QString, QString> secrets;
-    bool failing = false;
 };
 
 }  // namespace qv

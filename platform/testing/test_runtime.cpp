@@ -5,9 +5,8 @@
 #include <QElapsedTimer>
 #include <QPainter>
 
-#include "platform/net/http_client.h"
-#include "platform/net/http_client_qt.h"
 #include "platform/map/tile_loader.h"
+#include "platform/net/http_client_qt.h"
 #include "platform/render/renderer.h"
 #include "platform/timeline/library.h"
 
@@ -39,9 +38,9 @@ TestRuntime::TestRuntime(Options o) {
     auto loc = std::make_unique<ScriptedLocationProvider>();
     location_ = loc.get();
     rt_.setLocation(std::move(loc));
-    if (o.realHttp) rt_.setHttp(std::make_unique<QtHttpClient>());
+    rt_.setHttp(std::make_unique<QtHttpClient>());
     rt_.scheduler().setWallBase(o.wallBase);
-    rt_.install();
+    if (const QString e = rt_.install(); !e.isEmpty()) qFatal("test runtime: %s", qPrintable(e));
     if (o.loadAssets) {
         auto lib = std::make_unique<Library>();
         const QStringList errors = lib->loadDirectory(assetsRoot());

@@ -1,5 +1,6 @@
 #pragma once
-// A runtime on virtual time with deterministic backends, for tests and the headless driver.
+// A runtime on virtual time with deterministic backends and the Qt HTTP client (tests talk to
+// local servers only), for tests and the headless driver.
 //
 //   qv::TestRuntime t;            // installs itself; the library is the game's own assets
 //   t.advance(32 * 60 * 1000);    // every timer, tween and frame of 32 minutes, in order
@@ -8,14 +9,15 @@
 #include <QImage>
 #include <QString>
 
-#include "platform/app/random_source.h"
 #include "platform/app/settings.h"
-#include "platform/app/trace.h"
 #include "platform/display/stage.h"
 #include "platform/runtime.h"
-#include "platform/sound/sound_system.h"
-#include "platform/storage/storage.h"
-#include "platform/testing/test_backends.h"
+#include "platform/testing/memory_storage.h"
+#include "platform/testing/recording_app_control.h"
+#include "platform/testing/recording_sound_system.h"
+#include "platform/testing/recording_trace.h"
+#include "platform/testing/scripted_location_source.h"
+#include "platform/testing/scripted_random.h"
 #include "platform/time/scheduler.h"
 
 namespace qv {
@@ -24,7 +26,6 @@ class TestRuntime {
 public:
     struct Options {
         bool loadAssets = true;
-        bool realHttp = true;     // Qt HTTP client (tests talk to local servers only)
         qint64 wallBase = 1767225600000;  // 2026-01-01 00:00:00 UTC
     };
     TestRuntime();

@@ -9,7 +9,7 @@
 #include "app/menu_screen.h"
 #include "platform/display/text_field.h"
 #include "platform/map/map_view.h"
-#include "platform/testing/test_backends.h"
+#include "platform/testing/scripted_location_source.h"
 #include "run/countdown_controller.h"
 #include "run/game_controller.h"
 #include "run/game_over_controller.h"

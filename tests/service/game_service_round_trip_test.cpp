@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-#include "platform/app/random_source.h"
+#include "platform/testing/scripted_random.h"
 #include "service/local_service.h"
 #include "service/protocol.h"
 #include "service/score_form.h"

@@ -1,7 +1,7 @@
 // The exchanges' requests, byte for byte: addresses, nocache digits, ids and form encoding.
 #include <gtest/gtest.h>
 
-#include "platform/app/random_source.h"
+#include "platform/testing/scripted_random.h"
 #include "service/protocol.h"
 #include "service/random_text.h"
 

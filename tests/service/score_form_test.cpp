@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <set>
 
-#include "platform/app/random_source.h"
+#include "platform/testing/scripted_random.h"
 #include "service/random_text.h"
 #include "service/score_form.h"
 #include "service/upload_body.h"

@@ -10,7 +10,7 @@
 #include "app/engine.h"
 #include "app/global_data.h"
 #include "platform/display/text_field.h"
-#include "platform/location/location_source_qt.h"
+#include "platform/location/nmea_replay_source.h"
 #include "tools/lib/demo_data.h"
 #include "tools/lib/game_service.h"
 #include "tools/lib/tile_server.h"

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/net/http_client.h"
+#include "platform/net/form_encoding.h"
 #include "service/protocol.h"
 #include "service/random_text.h"
 #include "service/score_form.h"

@@ -6,7 +6,7 @@
 #include <QGeoPositionInfoSource>
 #include <cmath>
 
-#include "platform/location/location_source_qt.h"
+#include "platform/location/device_location_source.h"
 #include "platform/testing/test_runtime.h"
 
 namespace qv {

@@ -5,7 +5,8 @@
 #include <QFile>
 #include <cmath>
 
-#include "platform/location/location_source_qt.h"
+#include "platform/location/make_location_provider.h"
+#include "platform/location/nmea_replay_source.h"
 #include "platform/testing/test_runtime.h"
 
 namespace qv {

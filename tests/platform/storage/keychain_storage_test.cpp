@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QUuid>
 
-#include "platform/app/qt_backends.h"
+#include "platform/storage/keychain_storage.h"
 #include "platform/testing/test_runtime.h"
 
 using namespace qv;

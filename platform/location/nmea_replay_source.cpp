@@ -1,4 +1,6 @@
 // Replay of a recorded NMEA log, paced by the scheduler or by Qt's simulation mode.
+#include "platform/location/nmea_replay_source.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
@@ -6,7 +8,7 @@
 #include <QNmeaPositionInfoSource>
 #include <optional>
 
-#include "platform/location/location_source_qt.h"
+#include "platform/location/fix_from_position_info.h"
 #include "platform/runtime.h"
 #include "platform/time/scheduler.h"
 

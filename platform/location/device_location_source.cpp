@@ -1,28 +1,13 @@
-// The device's position source through Qt Positioning, and the choice of backend by setting.
-#include "platform/location/location_source_qt.h"
+// The device's position source through Qt Positioning.
+#include "platform/location/device_location_source.h"
 
-#include <QDateTime>
-#include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>
 
+#include "platform/location/fix_from_position_info.h"
 #include "platform/runtime.h"
 #include "platform/time/scheduler.h"
 
 namespace qv {
-
-LocationFix fixFromPositionInfo(const QGeoPositionInfo& info) {
-    LocationFix f;
-    const QGeoCoordinate c = info.coordinate();
-    if (c.isValid()) {
-        f.latitude = c.latitude();
-        f.longitude = c.longitude();
-    }
-    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
-        f.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-    if (info.hasAttribute(QGeoPositionInfo::GroundSpeed)) f.speed = info.attribute(QGeoPositionInfo::GroundSpeed);
-    if (info.timestamp().isValid()) f.timestamp = double(info.timestamp().toMSecsSinceEpoch());
-    return f;
-}
 
 namespace {
 bool accessLost(QGeoPositionInfoSource::Error e) {
@@ -84,14 +69,6 @@ std::shared_ptr<LocationSource> DeviceLocationProvider::create() {
     std::unique_ptr<QGeoPositionInfoSource> src = std::move(first_);
     if (!src) src.reset(QGeoPositionInfoSource::createDefaultSource(nullptr));
     return std::make_shared<DeviceLocationSource>(std::move(src));
-}
-
-std::unique_ptr<LocationProvider> makeLocationProvider(const QString& setting, NmeaClock nmeaClock, QString* error) {
-    const QString s = setting.trimmed();
-    if (s.isEmpty() || s == "device") return std::make_unique<DeviceLocationProvider>();
-    if (s.startsWith("nmea:") && s.size() > 5) return std::make_unique<NmeaReplayProvider>(s.mid(5), nmeaClock);
-    if (error) *error = "locationSource must be \"device\" or \"nmea:FILE\", not \"" + s + "\"";
-    return nullptr;
 }
 
 }  // namespace qv

@@ -1,5 +1,5 @@
-// Deterministic backends.
-#include "platform/testing/test_backends.h"
+// Fixes fed by a test.
+#include "platform/testing/scripted_location_source.h"
 
 #include "platform/runtime.h"
 #include "platform/time/scheduler.h"

@@ -1,8 +1,6 @@
 #pragma once
-// Location backends on Qt Positioning: the device's own source and the replay of an NMEA log.
-//
-// Both hand their fixes to the scheduler, so subscribers always hear them in a pass of the event
-// loop and never inside subscribe().
+// The replay of a recorded NMEA log as a location source. Fixes go through the scheduler, so
+// subscribers always hear them in a pass of the event loop and never inside subscribe().
 
 #include <QByteArray>
 #include <QString>
@@ -10,49 +8,7 @@
 
 #include "platform/location/location_source.h"
 
-class QGeoPositionInfo;
-class QGeoPositionInfoSource;
-
 namespace qv {
-
-class Settings;
-
-// A Qt position update as a fix; NaN where the update carries no value.
-LocationFix fixFromPositionInfo(const QGeoPositionInfo& info);
-
-// The platform's default position source (Android's, geoclue on Linux). Access denied or the
-// service closed makes it muted.
-class DeviceLocationSource : public LocationSource {
-public:
-    explicit DeviceLocationSource(std::unique_ptr<QGeoPositionInfoSource> source);
-    ~DeviceLocationSource() override;
-    bool muted() const override { return muted_; }
-    void setRequestedUpdateInterval(int ms) override;
-    int requestedUpdateInterval() const override { return interval_; }
-
-protected:
-    void subscribersChanged() override;
-
-private:
-    std::unique_ptr<QGeoPositionInfoSource> source_;
-    int interval_ = 0;
-    bool muted_ = false;
-    bool running_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-};
-
-class DeviceLocationProvider : public LocationProvider {
-public:
-    DeviceLocationProvider();
-    ~DeviceLocationProvider() override;
-    // False when the platform has no position source at all.
-    bool supported() const override { return supported_; }
-    std::shared_ptr<LocationSource> create() override;
-
-private:
-    std::unique_ptr<QGeoPositionInfoSource> first_;
-    bool supported_ = false;
-};
 
 // Which clock paces an NMEA replay.
 enum class NmeaClock {
@@ -115,11 +71,5 @@ private:
     NmeaClock clock_;
     std::shared_ptr<NmeaReplaySource> source_;
 };
-
-// The location backend the setting `locationSource` names: "device" (or unset) for the device's
-// own source, "nmea:FILE" for the replay of a log. Returns null and an error text for anything
-// else. `nmeaClock` paces a replay.
-std::unique_ptr<LocationProvider> makeLocationProvider(const QString& setting, NmeaClock nmeaClock,
-                                                       QString* error = nullptr);
 
 }  // namespace qv

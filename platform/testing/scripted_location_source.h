@@ -1,24 +1,12 @@
 #pragma once
-// Deterministic backends for tests and the headless driver.
+// Test backend: a location source fed fix by fix.
 
-#include <QStringList>
 #include <memory>
 #include <vector>
 
-#include "platform/app/app_control.h"
 #include "platform/location/location_source.h"
 
 namespace qv {
-
-class RecordingAppControl : public AppControl {
-public:
-    void keepAwake() override { awake = true; }
-    void quit() override { ++quits; }
-    void openUrl(const QString& url, const QString& target) override { opened.push_back({url, target}); }
-    bool awake = false;
-    int quits = 0;
-    std::vector<std::pair<QString, QString>> opened;
-};
 
 // A location source fed by the test: push() delivers a fix on the next pass.
 class ScriptedLocationSource : public LocationSource {

@@ -1,0 +1,32 @@
+#pragma once
+// The window that shows the stage.
+
+#include <QRasterWindow>
+#include <QString>
+
+namespace qv {
+
+class Stage;
+
+// The game window: the 480 x 800 stage scaled to fit with its aspect kept; mouse and touch map
+// to stage touches, keys go to the focused input field.
+class StageWindow : public QRasterWindow {
+public:
+    StageWindow(Stage& stage, const QString& title);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void touchEvent(QTouchEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+
+private:
+    QTransform stageToWindow() const;
+    QPointF toStage(QPointF windowPoint) const;
+    Stage& stage_;
+    bool down_ = false;
+};
+
+}  // namespace qv
