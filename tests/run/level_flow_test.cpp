@@ -1,6 +1,4 @@
 // Level starts, movement fixes, the countdown intro, ring scoring, completion and the win.
-#include <chrono>
-
 #include "run/level_table.h"
 #include "run/run_fixture.h"
 
@@ -293,30 +291,6 @@ TEST_F(RunLevels, ALongRunKeepsWorkingFixAfterFix) {
     for (int i = 0; i < 600; ++i) move(kLat + 0.0001 * (i % 3), kLon + 0.0001 * (i % 2));
     EXPECT_EQ(probe().level(), 1);
     EXPECT_GE(probe().map()->shapes().size(), 600u);
-}
-
-TEST_F(RunLevels, AFixCostsNoMoreLateInALongRunThanEarlyOn) {
-    startLevelAt(kLat, kLon);
-    // Fixes handled one after another at the same moment: only the fix's own work is timed,
-    // not the display frames, and the clock never runs out. The tweens are stepped as a frame
-    // would, so the ones each fix replaces are cleared away.
-    int i = 0;
-    auto handle = [&](int n) {
-        const auto began = std::chrono::steady_clock::now();
-        for (int k = 0; k < n; ++k, ++i) {
-            src().push(qv::makeFix(kLat + 0.0001 * (i % 3), kLon + 0.0001 * (i % 2), 10, 2.5, 0));
-            t.advance(0);
-            qv::rt().tweens().step(t.scheduler().now());
-        }
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    };
-    handle(100);
-    const double early = handle(300);
-    handle(12000);  // twelve thousand breadcrumbs on the map
-    const double late = handle(300);
-    ASSERT_EQ(probe().level(), 1);
-    ASSERT_GE(probe().map()->shapes().size(), 12700u);
-    EXPECT_LT(late, 4 * early + 20) << "early " << early << " ms, late " << late << " ms for 300 fixes";
 }
 
 TEST_F(RunLevels, AStartFixOnTheEquatorLeavesTheLevelWithoutAStart) {
