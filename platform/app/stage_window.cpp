@@ -28,7 +28,12 @@ QTransform StageWindow::stageToWindow() const {
 
 QPointF StageWindow::toStage(QPointF p) const { return stageToWindow().inverted().map(p); }
 
+void StageWindow::frameDone() {
+    if (stage_.changedSince(shownEpoch_)) update();
+}
+
 void StageWindow::paintEvent(QPaintEvent*) {
+    shownEpoch_ = DisplayObject::takeDrawEpoch();
     QPainter p(this);
     p.fillRect(QRect(0, 0, width(), height()), Qt::black);
     const QTransform t = stageToWindow();

@@ -3,6 +3,7 @@
 
 #include <QRasterWindow>
 #include <QString>
+#include <cstdint>
 
 namespace qv {
 
@@ -13,6 +14,9 @@ class Stage;
 class StageWindow : public QRasterWindow {
 public:
     StageWindow(Stage& stage, const QString& title);
+    // Called after each display frame: asks for a repaint only when the stage changed since
+    // the picture on screen, so a still screen costs no drawing at all.
+    void frameDone();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -27,6 +31,7 @@ private:
     QPointF toStage(QPointF windowPoint) const;
     Stage& stage_;
     bool down_ = false;
+    std::uint64_t shownEpoch_ = 0;  // the picture on screen shows the stage as of this epoch
 };
 
 }  // namespace qv
