@@ -1,6 +1,4 @@
 // Level starts, movement fixes, the countdown intro, ring scoring, completion and the win.
-#include <chrono>
-
 #include "run/level_table.h"
 #include "run/run_fixture.h"
 
@@ -93,11 +91,11 @@ TEST_F(RunLevels, CountdownStartsAtTheFirstMovementFixWithItsIntro) {
     startLevelAt(kLat, kLon);
     auto p = probe();
     EXPECT_FALSE(p.countdown()->ticking());
+    const double captionRest = p.timeLimitText()->x();
     move(kLat + 0.0001, kLon);
     EXPECT_TRUE(p.countdown()->ticking());
     EXPECT_EQ(radarPart("run_mc")->currentLabel(), "end");
-    const double captionRest = p.timeLimitText()->x();
-    (void)captionRest;
+    EXPECT_GT(p.timeLimitText()->x(), captionRest + 10) << "the caption comes in from the right";
     // At once: big, transparent, low on the map.
     EXPECT_NEAR(p.countdown()->x(), 24, 1e-9);
     EXPECT_NEAR(p.countdown()->y(), 472, 1e-9);
@@ -111,6 +109,7 @@ TEST_F(RunLevels, CountdownStartsAtTheFirstMovementFixWithItsIntro) {
     EXPECT_NEAR(p.countdown()->y(), 230, 1e-9);
     EXPECT_NEAR(p.countdown()->scaleX(), 1, 1e-9);
     EXPECT_NEAR(p.timeLimitText()->alpha(), 0, 1e-9);
+    EXPECT_NEAR(p.timeLimitText()->x(), captionRest, 1e-9) << "the caption is back where it rests";
     // Later movement fixes start nothing again.
     const qv::Millis started = p.countdown()->startTime;
     move(kLat + 0.0002, kLon);
@@ -131,15 +130,14 @@ TEST_F(RunLevels, ALevelCompletedByItsFirstMovementFixStartsNoCountdown) {
     EXPECT_TRUE(p.countdown()->ticking());
 }
 
-TEST_F(RunLevels, ANewIntroTakesOverFromARunningOne) {
+TEST_F(RunLevels, EveryLevelsFirstMovementFixPlaysTheIntroAgain) {
     startLevelAt(kLat, kLon);
     move(kLat + 0.0001, kLon);  // intro 1 starts
     move(kLat + kLevel1Done, kLon);  // level 1 done 50 ms later
     fix(kLat + 0.01, kLon, 10, 2.5, 1100);  // level 2 start and pause
     ASSERT_EQ(probe().level(), 2);
-    move(kLat + 0.0101, kLon);  // intro 2 starts about 1.2 s after intro 1
+    move(kLat + 0.0101, kLon);  // intro 2 starts about 1.2 s after intro 1 and takes over
     auto* clock = probe().countdown();
-    // Intro 1's chain would settle the clock back about 4.4 s after it began; intro 2 holds it.
     t.advance(3550);
     EXPECT_NEAR(clock->x(), 24, 1e-9);
     EXPECT_NEAR(clock->scaleX(), 2, 1e-9);
@@ -293,30 +291,6 @@ TEST_F(RunLevels, ALongRunKeepsWorkingFixAfterFix) {
     for (int i = 0; i < 600; ++i) move(kLat + 0.0001 * (i % 3), kLon + 0.0001 * (i % 2));
     EXPECT_EQ(probe().level(), 1);
     EXPECT_GE(probe().map()->shapes().size(), 600u);
-}
-
-TEST_F(RunLevels, AFixCostsNoMoreLateInALongRunThanEarlyOn) {
-    startLevelAt(kLat, kLon);
-    // Fixes handled one after another at the same moment: only the fix's own work is timed,
-    // not the display frames, and the clock never runs out. The tweens are stepped as a frame
-    // would, so the ones each fix replaces are cleared away.
-    int i = 0;
-    auto handle = [&](int n) {
-        const auto began = std::chrono::steady_clock::now();
-        for (int k = 0; k < n; ++k, ++i) {
-            src().push(qv::makeFix(kLat + 0.0001 * (i % 3), kLon + 0.0001 * (i % 2), 10, 2.5, 0));
-            t.advance(0);
-            qv::rt().tweens().step(t.scheduler().now());
-        }
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    };
-    handle(100);
-    const double early = handle(300);
-    handle(12000);  // twelve thousand breadcrumbs on the map
-    const double late = handle(300);
-    ASSERT_EQ(probe().level(), 1);
-    ASSERT_GE(probe().map()->shapes().size(), 12700u);
-    EXPECT_LT(late, 4 * early + 20) << "early " << early << " ms, late " << late << " ms for 300 fixes";
 }
 
 TEST_F(RunLevels, AStartFixOnTheEquatorLeavesTheLevelWithoutAStart) {

@@ -31,6 +31,8 @@ struct OwnPlace {
     double listY, knobY;
 };
 
+void PrintTo(const OwnPlace& c, std::ostream* os) { *os << "own row " << c.place; }
+
 class RankScreenScroll : public RankScreen, public ::testing::WithParamInterface<OwnPlace> {};
 
 // Fifty rows of 40 px in a 400 px window: H0 = 400, H = 2000.

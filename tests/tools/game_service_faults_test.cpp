@@ -10,6 +10,7 @@
 #include "service/service_answer.h"
 #include "service/xml_answers.h"
 #include "service/local_service.h"
+#include "support/case_name.h"
 #include "tools/lib/demo_data.h"
 #include "tools/lib/game_service.h"
 
@@ -20,9 +21,12 @@ using quorvel::testing::exchange;
 namespace {
 
 struct FaultCase {
+    const char* what;
     GameService::Fault fault;
     bool ioError;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
 
 class GameServiceFaults : public ::testing::TestWithParam<FaultCase> {};
 
@@ -51,10 +55,11 @@ TEST_P(GameServiceFaults, TopListFaultReachesTheGameOnceAndAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFault, GameServiceFaults,
-                         ::testing::Values(FaultCase{GameService::Fault::Status500, true},
-                                           FaultCase{GameService::Fault::DropConnection, true},
-                                           FaultCase{GameService::Fault::Garbage, false},
-                                           FaultCase{GameService::Fault::Late, false}));
+                         ::testing::Values(FaultCase{"status 500", GameService::Fault::Status500, true},
+                                           FaultCase{"dropped connection", GameService::Fault::DropConnection, true},
+                                           FaultCase{"garbage", GameService::Fault::Garbage, false},
+                                           FaultCase{"late", GameService::Fault::Late, false}),
+                         quorvel::test::NameByWhat());
 
 TEST(GameServiceFaultsOnPost, DroppedScoreSubmissionIsOneAttemptAndStoresNothing) {
     qv::TestRuntime t;
@@ -110,6 +115,8 @@ struct HostileCase {
     QByteArray status;
 };
 
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.what; }
+
 class GameServiceHostileInput : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(GameServiceHostileInput, IsRefusedAndTheServiceGoesOn) {
@@ -157,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"upload of broken multipart",
                     post("/tarvolin/uploadpicture.php", "--b\r\nContent-Disposition: form-data; name=\"Filename\"\r\n\r\nx",
                          "Content-Type: multipart/form-data; boundary=b\r\n"),
-                    "400"}));
+                    "400"}),
+    quorvel::test::NameByWhat());
 
 TEST(GameServiceHostileInputScore, BrokenScoreFormsAreRefusedWithoutStoringAnything) {
     qv::TestRuntime t;

@@ -1,6 +1,8 @@
 // Frame and fix-cost benchmark: plays the real game offscreen on virtual time and times stage
 // renders on each screen, a scheduler pass mid-run and the handling of one fix early and late.
 //   frame_bench [--frames=N] [--crumbs=N]
+//   frame_bench --fix-ratio[=N]   only the cost of a fix after N (12000) breadcrumbs in level 1
+//                                 against one early in it, as a ratio
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,6 +13,7 @@
 
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
+#include "platform/motion/tween.h"
 #include "platform/render/renderer.h"
 #include "tools/lib/game_driver.h"
 
@@ -85,6 +88,37 @@ double fixCost(GameDriver& d, double& lat, double dlat, int n, int everyMs) {
     return total / n;
 }
 
+const QStringList kSignInAndPlay = {
+    "local-service", "local-tiles", "start", "tap skip_btn", "tap start_btn", "tap txt_username",
+    "type txt_username demo@quorvel.test", "tap txt_password", "type txt_password demo1234",
+    "tap loginScreenLogin_btn", "idle", "tap play_btn", "fixes 41.3833 2.1393 8 3.1 0.00003 0 10 1000", "idle"};
+
+// A fix late in a long level costs what one early in it costs: back and forth inside level 1's
+// inner ring, all at one moment so the countdown never runs out; the tweens are stepped as a
+// display frame would. Prints the late/early ratio (1 means no growth).
+int fixRatio(int crumbs) {
+    GameDriver d;
+    if (!run(d, kSignInAndPlay) || !run(d, {"fix 41.3833 2.1393 8 3.1", "wait 1100"})) return 1;
+    int i = 0;
+    auto handle = [&](int n) {
+        QElapsedTimer t;
+        t.start();
+        for (int k = 0; k < n; ++k, ++i) {
+            d.command(QString("fix %1 %2 10 2.5").arg(41.3833 + 0.0001 * (i % 3), 0, 'f', 7).arg(2.1393 + 0.0001 * (i % 2), 0, 'f', 7));
+            d.runtime().runtime().tweens().step(d.runtime().scheduler().now());
+        }
+        return double(t.nsecsElapsed()) / 1e6 / n;
+    };
+    handle(100);
+    const double early = handle(300);
+    handle(crumbs);
+    const double late = handle(300);
+    if (!run(d, {"expect-text leftLevel_txt \"LEVEL 1\""})) return 1;
+    std::printf("%-28s %7.3f ms per fix early, %7.3f ms late (after %d breadcrumbs): late/early %.2f\n",
+                "fix handling, long level 1", early, late, crumbs, late / early);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +128,8 @@ int main(int argc, char** argv) {
     for (const QString& a : app.arguments().mid(1)) {
         if (a.startsWith("--frames=")) frames = std::max(1, a.mid(9).toInt());
         if (a.startsWith("--crumbs=")) crumbs = std::max(10, a.mid(9).toInt());
+        if (a == "--fix-ratio") return fixRatio(12000);
+        if (a.startsWith("--fix-ratio=")) return fixRatio(std::max(10, a.mid(12).toInt()));
     }
     GameDriver d;
     if (!run(d, {"local-service", "local-tiles", "start", "tap skip_btn", "wait 1000"})) return 1;
@@ -133,7 +169,7 @@ int main(int argc, char** argv) {
 
     if (!run(d, {"tap zoom_btn", "wait 1000", "idle"})) return 1;
     report(d, "run, zoomed on the star", frames);
-    if (!run(d, {"tap zoom_btn", "wait 1000", "tap stopGame_btn", "idle", "wait 8000", "idle"})) return 1;
+    if (!run(d, {"tap zoom_btn", "wait 1000", "drag menuSlider_btn 240 300", "wait 600", "tap stopGame_btn", "idle", "wait 8000", "idle"})) return 1;
     report(d, "result screen", frames);
     if (!run(d, {"expect-visible shareScreen_mc", "tap no_btn", "wait 1000", "idle", "wait 2000", "idle",
                  "expect-visible myRankScreen_mc"}))

@@ -15,6 +15,7 @@
 #include "platform/net/http_client.h"
 #include "platform/runtime.h"
 #include "platform/testing/test_runtime.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -148,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabXY3\r\ncde\r\n0\r\n\r\n", 64, false, ""},
         AnswerCase{"server error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 5\r\n\r\noops!", 64, false, ""},
         AnswerCase{"no HTTP at all", "<html>busy</html>", 64, false, ""},
-        AnswerCase{"hang-up without a byte", "", 64, false, ""}));
+        AnswerCase{"hang-up without a byte", "", 64, false, ""}),
+    quorvel::test::NameByWhat());
 
 TEST(HttpClientRequests, AHeaderWithALineBreakIsNeverSent) {
     qv::TestRuntime t;
