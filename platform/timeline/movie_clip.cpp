@@ -56,6 +56,12 @@ void MovieClip::gotoAndPlay(int frame) {
     playing_ = true;
     enterFrame(frame);
     runScript();
+    frameWorkChanged();
+}
+
+bool MovieClip::wantsFrame() const {
+    // A one-frame clip that plays stands still.
+    return justEntered_ || scriptPending_ || (playing_ && totalFrames() > 1) || DisplayObject::wantsFrame();
 }
 
 void MovieClip::gotoAndStop(const QString& label) {
@@ -78,6 +84,7 @@ void MovieClip::enterFrame(int frame) {
     justEntered_ = false;
     scriptPending_ = true;
     syncChildren();
+    frameWorkChanged();
 }
 
 void MovieClip::advanceFrame() {
@@ -197,6 +204,7 @@ std::shared_ptr<DisplayObject> makeChild(const ChildSpec& spec) {
         auto tf = std::make_shared<TextField>(spec.textBox, spec.textFormat);
         tf->setInput(spec.textInput);
         tf->setPassword(spec.textPassword);
+        tf->setEmailInput(spec.textEmail);
         tf->setRestrict(spec.textRestrict);
         tf->setMaxChars(spec.textMaxChars);
         if (spec.textHtml) tf->setHtmlText(spec.textValue);
