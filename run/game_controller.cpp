@@ -7,8 +7,8 @@
 #include <cmath>
 #include <type_traits>
 
-#include "app/global_data.h"
-#include "app/menu_screen.h"
+#include "core/global_data.h"
+#include "core/menu_screen.h"
 #include "platform/app/random_source.h"
 #include "platform/app/settings.h"
 #include "platform/display/text_field.h"

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/global_data.h"
-#include "app/info_screen_controller.h"
-#include "app/menu_screen.h"
+#include "core/global_data.h"
+#include "core/info_screen_controller.h"
+#include "core/menu_screen.h"
 #include "platform/display/stage.h"
 #include "support/game_fixture.h"
 #include "support/recording_host.h"

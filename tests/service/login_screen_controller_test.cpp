@@ -1,8 +1,8 @@
 // The login window against a local game service: prefill, field checks and the three answers.
 #include <gtest/gtest.h>
 
-#include "app/global_data.h"
-#include "app/screen_host.h"
+#include "core/global_data.h"
+#include "core/screen_host.h"
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "service/login_screen_controller.h"
