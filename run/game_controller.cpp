@@ -2,10 +2,9 @@
 // star and the end of the run.
 #include "run/game_controller.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "core/global_data.h"
 #include "core/menu_screen.h"
@@ -13,14 +12,15 @@
 #include "platform/app/settings.h"
 #include "platform/display/text_field.h"
 #include "platform/map/map_view.h"
-#include "platform/render/renderer.h"
 #include "platform/runtime.h"
 #include "platform/timeline/library.h"
 #include "run/countdown_controller.h"
 #include "run/distance_bar_controller.h"
+#include "run/distance_step.h"
 #include "run/game_over_controller.h"
 #include "run/game_over_reason.h"
 #include "run/level_table.h"
+#include "run/map_snapshot.h"
 #include "run/score_bar_controller.h"
 #include "run/speed_bar_controller.h"
 #include "run/star.h"
@@ -33,17 +33,10 @@ namespace {
 
 constexpr double kAcceptedAccuracy = 50;  // metres; anything worse is a weak fix
 constexpr int kRunUpdateInterval = 4000;  // ms between fixes asked for during and after a run
-constexpr double kMapSize = 480;
+constexpr double kMapSize = kSnapshotSize;  // the picture at the end shows the whole view
 constexpr double kLineWidth = 4;
 const QColor kLineColour(0xc2, 0x18, 0x5b);     // deep pink: reads on grey, green and blue tiles
 const QColor kStarSquareFill(0xff, 0xd6, 0x0a);  // seen only while zoomed onto the star
-
-// Countdown intro: where the clock rests, where it shows big, and the colours it passes.
-constexpr double kCountdownX = 130, kCountdownY = 230;
-constexpr double kIntroX = 24, kIntroY = 472, kIntroScale = 2;
-constexpr double kCaptionSlide = 300;
-constexpr unsigned kIntroTint = 0x0F2531;
-constexpr unsigned kRestTint = 0xFFFFFF;
 
 // A named child of the authored screen; a missing one is replaced by a hidden stand-in so the
 // run never touches a null child (the asset test reports the fault itself).
@@ -94,7 +87,7 @@ void GameController::setupGameUI() {
     addChild(distanceBarController_mc);
 
     countdown_mc = std::make_shared<CountdownController>();
-    countdown_mc->setPosition(kCountdownX, kCountdownY);
+    countdown_mc->setPosition(CountdownIntro::kRestX, CountdownIntro::kRestY);
     addChild(countdown_mc);
     countdown_mc->setLevel(1);
 
@@ -221,7 +214,7 @@ void GameController::updateMap(double latitude, double longitude) {
     if (runClip && runClip->currentLabel() != "end") {
         runClip->gotoAndStop("end");
         countdown_mc->initializeCountdown();
-        playCountdownIntro();
+        countdownIntro_.play(countdown_mc, timeLimitText_gfx->shared_from_this(), captionRestX_);
     }
 }
 
@@ -277,38 +270,40 @@ void GameController::updateMapDistLine() {
     removeShape(myOL);
     // The line's points are the map's rounded coordinates, and the distance is taken between
     // exactly those points.
-    const QString path = qv::shortestDecimal(startLat) + "," + qv::shortestDecimal(startLong) + "," +
-                         qv::shortestDecimal(currentLat) + "," + qv::shortestDecimal(currentLong);
-    std::vector<qv::LatLng> points = qv::coordinatesFromText(path);
-    if (points.size() != 2)
-        points = {qv::LatLng::make(startLat, startLong), qv::LatLng::make(currentLat, currentLong)};
-    myOL = std::make_shared<qv::LineOverlay>(points, kLineWidth, kLineColour, 1.0);
+    const qv::LatLng from = qv::LatLng::make(startLat, startLong), to = qv::LatLng::make(currentLat, currentLong);
+    myOL = std::make_shared<qv::LineOverlay>(std::vector<qv::LatLng>{from, to}, kLineWidth, kLineColour, 1.0);
     myMap->addShape(myOL);
 
-    const double km = greatCircleKm(points[0].lat, points[0].lng, points[1].lat, points[1].lng);
+    const double km = greatCircleKm(from.lat, from.lng, to.lat, to.lng);
     status_txt->appendHtmlLine("Distance traveled: " + qv::shortestDecimal(km) + " kilometers");
     distanceBarController_mc->updateDistanceStatus(levelMeters, km);
 
-    const LevelRow& row = LevelTable::row(level);
-    if (auto inner = radarPart("radarInner_mc"); km >= row.innerKm && inner && inner->currentFrame() == 1) {
-        inner->gotoAndPlay("play");
-        scoreBarController_mc->updateScore(innerPoints);
-        checkpointSound.play();
-    }
-    if (auto middle = radarPart("radarMiddle_mc"); km >= row.middleKm && middle && middle->currentFrame() == 1) {
-        middle->gotoAndPlay("play");
-        scoreBarController_mc->updateScore(middlePoints);
-        checkpointSound.play();
-    }
-    if (km >= row.checkKm) {
-        countdown_mc->stopCountdown();
-        scoreBarController_mc->updateScore(checkPoints);
-        ++level;
-        if (level > LevelTable::kLevels) {
-            initGameOver(reason::kYouWin);
+    // A ring waits while its clip rests on frame 1; a played ring never comes back to it.
+    const auto inner = radarPart("radarInner_mc"), middle = radarPart("radarMiddle_mc");
+    const RingsWaiting waiting{inner && inner->currentFrame() == 1, middle && middle->currentFrame() == 1};
+    for (const DistanceEvent event : distanceEvents(LevelTable::row(level), km, waiting)) {
+        switch (event) {
+        case DistanceEvent::InnerRing:
+            inner->gotoAndPlay("play");
+            scoreBarController_mc->updateScore(innerPoints);
+            checkpointSound.play();
+            break;
+        case DistanceEvent::MiddleRing:
+            middle->gotoAndPlay("play");
+            scoreBarController_mc->updateScore(middlePoints);
+            checkpointSound.play();
+            break;
+        case DistanceEvent::Checkpoint:
+            countdown_mc->stopCountdown();
+            scoreBarController_mc->updateScore(checkPoints);
+            ++level;
+            if (level > LevelTable::kLevels) {
+                initGameOver(reason::kYouWin);
+                return;
+            }
+            completeLevel();
             return;
         }
-        completeLevel();
     }
 }
 
@@ -344,32 +339,13 @@ void GameController::initBonusItems() {
     removeShape(poiRectangle);
     removeShape(poi4);
 
-    const double k = LevelTable::row(level).starOffsetFactor;
-    const double lonLo = 0.000599 * 2 * k, lonHi = 0.00055 * 3 * k;
-    const double latLo = 0.00045 * k, latHi = 0.0004 * 2 * k;
     qv::RandomSource& random = qv::rt().random();
-    const double u1 = random.next();
-    const double u2 = random.next();
-    const double u3 = random.next();
-    const double u4 = random.next();
-    const double u5 = random.next();
-    const double lonOffset = (u1 < 0.5 ? -1 : 1) * (lonLo + (lonHi - lonLo) * u2);
-    const double latOffset = (u3 < 0.5 ? -1 : 1) * (latLo + (latHi - latLo) * u4);
-
-    const double s = LevelTable::kStarSide;
-    double west, south;
-    if (u5 < 0.5) {  // on the start's parallel, east or west of it
-        west = startLong + lonOffset - s / 2;
-        south = startLat - s / 2;
-    } else {  // on the start's meridian, north or south of it
-        west = startLong - s / 2;
-        south = startLat + latOffset - s / 2;
-    }
-    const double east = west + s;
-    const double north = south + s;
-    bonusItemCoordinates = {south, north, west, east};
-    bonusItemYPos = south + s / 2;
-    bonusItemXPos = west + s / 2;
+    // A braced list is evaluated left to right: the draws are taken in their order.
+    const BonusStarArea::Draws draws{random.next(), random.next(), random.next(), random.next(), random.next()};
+    bonusItemCoordinates = BonusStarArea::place(startLat, startLong, LevelTable::row(level).starOffsetFactor, draws);
+    const auto& [south, north, west, east] = bonusItemCoordinates;
+    bonusItemYPos = bonusItemCoordinates.centreLatitude();
+    bonusItemXPos = bonusItemCoordinates.centreLongitude();
 
     qv::RectangleOverlay::Style style;
     style.borderWidth = 0;
@@ -395,9 +371,7 @@ void GameController::detectBonusItemHit() {
     if (poiRectangle) myMap->addShape(poiRectangle);
     if (poi4) myMap->addShape(poi4);
 
-    const auto& [south, north, west, east] = bonusItemCoordinates;
-    const bool inside = west <= currentLong && currentLong <= east && south <= currentLat && currentLat <= north;
-    if (!inside) return;
+    if (!bonusItemCoordinates.contains(currentLat, currentLong)) return;
 
     removeShape(poiRectangle);
     removeShape(poi4);
@@ -449,60 +423,7 @@ void GameController::disableStar() {
     isStarDisabled = true;
 }
 
-// --- countdown intro ----------------------------------------------------------------------------
-
-void GameController::cancelCountdownIntro() {
-    ++introGeneration_;
-    for (auto id : introTweens_) qv::rt().tweens().kill(id);
-    introTweens_.clear();
-}
-
-void GameController::playCountdownIntro() {
-    // One intro at a time: a new one takes over from a running one, whose later steps never come.
-    cancelCountdownIntro();
-    const unsigned generation = introGeneration_;
-    qv::TweenEngine& tweens = qv::rt().tweens();
-    auto clock = std::static_pointer_cast<qv::DisplayObject>(countdown_mc);
-    auto caption = timeLimitText_gfx->shared_from_this();
-    auto current = [this, alive = guard(), generation] { return !alive.expired() && generation == introGeneration_; };
-
-    clock->setScale(kIntroScale);
-    clock->setPosition(kIntroX, kIntroY);
-    clock->setAlpha(0);
-    caption->setX(captionRestX_ + kCaptionSlide);
-    introTweens_.push_back(tweens.to(caption, 400, qv::TweenTo().withX(captionRestX_).withAlpha(1), qv::Ease::ExpoOut));
-
-    auto settle = [this, current, clock, caption] {
-        if (!current()) return;
-        qv::TweenEngine& tw = qv::rt().tweens();
-        introTweens_.push_back(tw.to(caption, 400, qv::TweenTo().withAlpha(0)));
-        introTweens_.push_back(tw.to(clock, 400,
-                                     qv::TweenTo().withScale(1).withX(kCountdownX).withY(kCountdownY).withAlpha(1).withTint(kRestTint),
-                                     qv::Ease::ExpoOut));
-    };
-    auto hold = [this, current, clock, settle] {
-        if (!current()) return;
-        qv::TweenTo still;
-        still.withX(clock->x()).withY(clock->y());
-        still.scaleX = clock->scaleX();
-        still.scaleY = clock->scaleY();
-        introTweens_.push_back(qv::rt().tweens().to(clock, 3000, still, qv::kDefaultEase, 0, settle));
-    };
-    introTweens_.push_back(
-        tweens.to(clock, 1000, qv::TweenTo().withAlpha(1).withTint(kIntroTint), qv::kDefaultEase, 0, hold));
-}
-
 // --- end of the run -----------------------------------------------------------------------------
-
-QByteArray GameController::takeSnapshot() {
-    const QImage image =
-        qv::Renderer::renderToImage(*mapContainer_mc, int(kMapSize), int(kMapSize), Qt::white).convertToFormat(QImage::Format_RGB32);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPEG", 100)) bytes.clear();
-    return bytes;
-}
 
 void GameController::initGameOver(const QString& reason) {
     qv::rt().sounds().stopAll();
@@ -525,7 +446,7 @@ void GameController::initGameOver(const QString& reason) {
     zoom_btn->setVisible(false);
     signalWarningScreen_mc->setVisible(false);
 
-    const QByteArray snapshot = takeSnapshot();
+    const QByteArray snapshot = encodeSnapshot(*mapContainer_mc);
     const double score = scoreBarController_mc->score;
     const int stars = scoreBarController_mc->stars;
     const QString user = GlobalData::loggedUser.value_or(QString());

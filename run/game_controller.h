@@ -5,14 +5,14 @@
 #include <QString>
 #include <array>
 #include <memory>
-#include <vector>
 
 #include "core/screen_host.h"
 #include "platform/location/location_source.h"
-#include "platform/motion/tween.h"
 #include "platform/sound/sound_system.h"
 #include "platform/time/timer.h"
 #include "platform/timeline/movie_clip.h"
+#include "run/bonus_star_area.h"
+#include "run/countdown_intro.h"
 #include "run/level_table.h"
 
 namespace qv {
@@ -70,10 +70,7 @@ private:
     void onZoomIn();
     void onZoomOut();
     void showLevelView();
-    void playCountdownIntro();
-    void cancelCountdownIntro();
     void stopListening();
-    QByteArray takeSnapshot();
     void addMarker(std::shared_ptr<qv::ImageMarker>& field, std::shared_ptr<qv::MovieClip>& clip,
                    const QString& symbol, double latitude, double longitude);
     void removeShape(const std::shared_ptr<qv::MapShape>& shape);
@@ -89,7 +86,7 @@ private:
     bool levelScreenDelayed = false;
     bool levelCompleted = false;
     bool bonusItemCollected = false, isStarZoomed = false, isStarDisabled = false;
-    std::array<double, 4> bonusItemCoordinates{};  // south, north, west, east edges
+    BonusStarArea bonusItemCoordinates;             // south, north, west, east edges
     double bonusItemXPos = 0, bonusItemYPos = 0;    // centre: longitude, latitude
 
     // --- map and its shapes (each field holds the latest one made) ----------------------------
@@ -130,9 +127,7 @@ private:
     qv::LocationSource::SubscriptionId subscription_ = 0;
     std::weak_ptr<qv::LocationSource> subscribedSource_;
     double captionRestX_ = 0;  // where the time-limit caption rests
-    // The countdown intro in flight: its tweens and a generation that outdates their chains.
-    std::vector<qv::TweenEngine::TweenId> introTweens_;
-    unsigned introGeneration_ = 0;
+    CountdownIntro countdownIntro_;
 };
 
 }  // namespace quorvel

@@ -32,7 +32,6 @@ struct LevelTable {
     static constexpr int kLevels = 5;
     static constexpr int kStarZoom = 18;     // the view zoomed onto the bonus star
     static constexpr int kWinZoom = 13;      // recentring after a won run
-    static constexpr double kStarSide = 0.000599;  // the star square's side in degrees
 
     static constexpr std::array<LevelRow, kLevels> rows{{
         {1, 150, 10, 20, 50, 17, "level1", "level1flag", "dark", "Level1Sound",

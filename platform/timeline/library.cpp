@@ -1,6 +1,8 @@
 // Library loading and validation.
 #include "platform/timeline/library.h"
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,24 +35,36 @@ std::optional<QColor> colour(const QJsonValue& v, const Ctx& c, const QString& f
     return col;
 }
 
-double num(const QJsonObject& o, const char* key, double fallback, const Ctx& c, const QString& field) {
+// Authored numbers stay within what a 480-pixel stage can use, so nothing later turns an absurd
+// value (1e26) into pixels or an int.
+constexpr double kMaxMagnitude = 1e5;
+constexpr double kMaxArtSide = 8192;  // widths, heights and font sizes
+constexpr double kMaxScale = 100;
+constexpr int kMaxFrames = 10000;
+
+// The number under key (nothing when it is absent); a fault when it is no number or out of range.
+std::optional<double> optNum(const QJsonObject& o, const char* key, const Ctx& c, const QString& field,
+                             double limit = kMaxMagnitude) {
     const QJsonValue v = o.value(key);
-    if (v.isUndefined()) return fallback;
-    if (!v.isDouble()) {
+    if (v.isUndefined()) return std::nullopt;
+    if (!v.isDouble() || !std::isfinite(v.toDouble())) {
         c.fault(field + "." + key, "not a number");
-        return fallback;
+        return std::nullopt;
+    }
+    if (std::abs(v.toDouble()) > limit) {
+        c.fault(field + "." + key, "out of range (at most " + QString::number(limit) + ")");
+        return std::nullopt;
     }
     return v.toDouble();
 }
 
-std::optional<double> optNum(const QJsonObject& o, const char* key, const Ctx& c, const QString& field) {
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined()) return std::nullopt;
-    if (!v.isDouble()) {
-        c.fault(field + "." + key, "not a number");
-        return std::nullopt;
-    }
-    return v.toDouble();
+double num(const QJsonObject& o, const char* key, double fallback, const Ctx& c, const QString& field,
+           double limit = kMaxMagnitude) {
+    return optNum(o, key, c, field, limit).value_or(fallback);
+}
+
+double side(const QJsonObject& o, const char* key, const Ctx& c, const QString& field) {
+    return num(o, key, 0, c, field, kMaxArtSide);
 }
 
 void parseShape(const QJsonObject& s, ShapeSpec::Kind kind, ChildSpec& spec, const Ctx& c, const QString& field) {
@@ -59,9 +73,16 @@ void parseShape(const QJsonObject& s, ShapeSpec::Kind kind, ChildSpec& spec, con
     if (kind == ShapeSpec::Kind::Polygon) {
         const QJsonArray pts = s.value("points").toArray();
         if (pts.size() < 6 || pts.size() % 2) c.fault(field + ".points", "needs at least three x, y pairs");
-        for (int i = 0; i + 1 < pts.size(); i += 2) spec.shape.points << QPointF(pts[i].toDouble(), pts[i + 1].toDouble());
+        for (int i = 0; i + 1 < pts.size(); i += 2) {
+            const double x = pts[i].toDouble(), y = pts[i + 1].toDouble();
+            if (!pts[i].isDouble() || !pts[i + 1].isDouble() || std::abs(x) > kMaxMagnitude || std::abs(y) > kMaxMagnitude) {
+                c.fault(field + ".points", "not a number in range");
+                break;
+            }
+            spec.shape.points << QPointF(x, y);
+        }
     } else {
-        spec.shape.rect = QRectF(num(s, "x", 0, c, field), num(s, "y", 0, c, field), num(s, "w", 0, c, field), num(s, "h", 0, c, field));
+        spec.shape.rect = QRectF(num(s, "x", 0, c, field), num(s, "y", 0, c, field), side(s, "w", c, field), side(s, "h", c, field));
         if (spec.shape.rect.width() <= 0 || spec.shape.rect.height() <= 0) c.fault(field, "w and h must be positive");
         spec.shape.radius = num(s, "radius", 0, c, field);
     }
@@ -72,11 +93,11 @@ void parseShape(const QJsonObject& s, ShapeSpec::Kind kind, ChildSpec& spec, con
 
 void parseText(const QJsonObject& t, ChildSpec& spec, const Ctx& c, const QString& field) {
     spec.kind = ChildSpec::Kind::Text;
-    spec.textBox = QSizeF(num(t, "w", 0, c, field), num(t, "h", 0, c, field));
+    spec.textBox = QSizeF(side(t, "w", c, field), side(t, "h", c, field));
     if (spec.textBox.isEmpty()) c.fault(field, "w and h must be positive");
     spec.textValue = t.value("value").toString();
     spec.textFormat.font = t.value("font").toString("DejaVu Sans");
-    spec.textFormat.size = num(t, "size", 16, c, field);
+    spec.textFormat.size = num(t, "size", 16, c, field, kMaxArtSide);
     if (auto col = colour(t.value("color"), c, field + ".color")) spec.textFormat.color = *col;
     spec.textFormat.bold = t.value("bold").toBool(false);
     const QString align = t.value("align").toString("left");
@@ -108,7 +129,7 @@ std::shared_ptr<Symbol> Library::parseSymbol(const QByteArray& json, const QStri
     sym->name = o.value("name").toString();
     if (sym->name.isEmpty()) c.fault("name", "missing");
     sym->frames = o.value("frames").toInt(1);
-    if (sym->frames < 1) c.fault("frames", "must be 1 or more");
+    if (sym->frames < 1 || sym->frames > kMaxFrames) c.fault("frames", "must be 1 to " + QString::number(kMaxFrames));
     sym->blocker = o.value("blocker").toBool(false);
     const QJsonObject labels = o.value("labels").toObject();
     for (auto it = labels.begin(); it != labels.end(); ++it) {
@@ -133,7 +154,7 @@ std::shared_ptr<Symbol> Library::parseSymbol(const QByteArray& json, const QStri
         } else if (k.contains("svg")) {
             spec.kind = ChildSpec::Kind::Svg;
             spec.svg = k.value("svg").toString();
-            spec.svgSize = QSizeF(num(k, "w", 0, c, field), num(k, "h", 0, c, field));
+            spec.svgSize = QSizeF(side(k, "w", c, field), side(k, "h", c, field));
         } else if (k.contains("text")) {
             parseText(k.value("text").toObject(), spec, c, field + ".text");
         } else if (k.contains("rect")) {
@@ -149,9 +170,9 @@ std::shared_ptr<Symbol> Library::parseSymbol(const QByteArray& json, const QStri
         }
         spec.x = num(k, "x", 0, c, field);
         spec.y = num(k, "y", 0, c, field);
-        const double s = num(k, "scale", 1, c, field);
-        spec.scaleX = num(k, "scaleX", s, c, field);
-        spec.scaleY = num(k, "scaleY", s, c, field);
+        const double s = num(k, "scale", 1, c, field, kMaxScale);
+        spec.scaleX = num(k, "scaleX", s, c, field, kMaxScale);
+        spec.scaleY = num(k, "scaleY", s, c, field, kMaxScale);
         spec.rotation = num(k, "rotation", 0, c, field);
         spec.rotationY = num(k, "rotationY", 0, c, field);
         spec.alpha = num(k, "alpha", 1, c, field);
@@ -173,9 +194,9 @@ std::shared_ptr<Symbol> Library::parseSymbol(const QByteArray& json, const QStri
             if (key.frame < 1 || key.frame > sym->frames) c.fault(field + ".keys", "frame out of range");
             key.x = optNum(ko, "x", c, field + ".keys");
             key.y = optNum(ko, "y", c, field + ".keys");
-            if (auto sc = optNum(ko, "scale", c, field + ".keys")) key.scaleX = key.scaleY = sc;
-            if (auto v = optNum(ko, "scaleX", c, field + ".keys")) key.scaleX = v;
-            if (auto v = optNum(ko, "scaleY", c, field + ".keys")) key.scaleY = v;
+            if (auto sc = optNum(ko, "scale", c, field + ".keys", kMaxScale)) key.scaleX = key.scaleY = sc;
+            if (auto v = optNum(ko, "scaleX", c, field + ".keys", kMaxScale)) key.scaleX = v;
+            if (auto v = optNum(ko, "scaleY", c, field + ".keys", kMaxScale)) key.scaleY = v;
             key.rotation = optNum(ko, "rotation", c, field + ".keys");
             key.rotationY = optNum(ko, "rotationY", c, field + ".keys");
             key.alpha = optNum(ko, "alpha", c, field + ".keys");
@@ -217,12 +238,53 @@ QStringList Library::loadDirectory(const QString& dir) {
                 errors << sym->file + ": " + field + ".symbol: unknown symbol " + ch.symbol;
             if (ch.kind == ChildSpec::Kind::Svg) {
                 auto r = svg(ch.svg);
-                if (!r || !r->isValid()) errors << sym->file + ": " + field + ".svg: missing or invalid art " + ch.svg;
+                if (!r || !r->isValid()) {
+                    errors << sym->file + ": " + field + ".svg: missing or invalid art " + ch.svg;
+                } else if (ch.svgSize.isEmpty()) {
+                    // Drawn at the art's own size: that size must be one a stage can draw.
+                    const QSizeF own = r->viewBoxF().size();
+                    if (!std::isfinite(own.width()) || !std::isfinite(own.height()) || own.width() > kMaxArtSide ||
+                        own.height() > kMaxArtSide)
+                        errors << sym->file + ": " + field + ".svg: art " + ch.svg + " is larger than " +
+                                      QString::number(kMaxArtSide) + " pixels; give w and h";
+                }
             }
-            if (ch.kind == ChildSpec::Kind::Symbol && ch.symbol == name)
-                errors << sym->file + ": " + field + ".symbol: a symbol cannot hold itself";
         }
     }
+    errors << holdingCycles();
+    return errors;
+}
+
+// A symbol that holds itself, directly or through others, would make instances without end.
+QStringList Library::holdingCycles() const {
+    QStringList errors;
+    enum class Mark { Unseen, OnPath, Done };
+    std::map<QString, Mark> marks;
+    std::vector<QString> path;
+    std::function<void(const QString&)> visit = [&](const QString& name) {
+        marks[name] = Mark::OnPath;
+        path.push_back(name);
+        const auto& sym = symbols_.at(name);
+        for (std::size_t i = 0; i < sym->children.size(); ++i) {
+            const ChildSpec& ch = sym->children[i];
+            if (ch.kind != ChildSpec::Kind::Symbol || !symbols_.count(ch.symbol)) continue;
+            const Mark m = marks[ch.symbol];
+            if (m == Mark::OnPath) {
+                const auto from = std::find(path.begin(), path.end(), ch.symbol);
+                QStringList chain(from, path.end());
+                chain << ch.symbol;
+                errors << sym->file + ": children[" + QString::number(i) + "]" +
+                              (ch.name.isEmpty() ? QString() : "(" + ch.name + ")") +
+                              ".symbol: a symbol cannot hold itself: " + chain.join(" -> ");
+            } else if (m == Mark::Unseen) {
+                visit(ch.symbol);
+            }
+        }
+        path.pop_back();
+        marks[name] = Mark::Done;
+    };
+    for (const auto& [name, sym] : symbols_)
+        if (marks[name] == Mark::Unseen) visit(name);
     return errors;
 }
 

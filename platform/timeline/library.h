@@ -45,6 +45,7 @@ public:
     QStringList soundNames() const;
 
 private:
+    QStringList holdingCycles() const;
     QString dir_;
     std::map<QString, std::shared_ptr<Symbol>> symbols_;
     std::map<QString, Factory> classes_;

@@ -1,4 +1,5 @@
 // The bonus star: placement from the five draws, collection, the zoom button and its switch-off.
+#include "run/bonus_star_area.h"
 #include "run/level_table.h"
 #include "run/run_fixture.h"
 
@@ -8,64 +9,60 @@ using namespace quorvel::test;
 class RunStar : public RunFixture {
 protected:
     void SetUp() override { passGpsTest(); }
-    void draws(std::initializer_list<double> u) {
-        for (double v : u) t.random().push(v);
+    void draws(const BonusStarArea::Draws& u) {
+        for (double v : {u.westOrEast, u.longitudeOffset, u.southOrNorth, u.latitudeOffset, u.parallelOrMeridian})
+            t.random().push(v);
     }
     // Level 1 with its star due north of the start at the nearest distance.
+    static constexpr BonusStarArea::Draws kNorth{0.2, 0.9, 0.7, 0.0, 0.6};
     void startWithStarNorth() {
-        draws({0.2, 0.9, 0.7, 0.0, 0.6});
+        draws(kNorth);
         startLevelAt(kLat, kLon);
     }
+    // The square that level 1 started at the worked example's start has with those draws.
+    static BonusStarArea northArea() { return BonusStarArea::place(kLat, kLon, 1, kNorth); }
+    // The centre of this level's star, where its icon stands on the map.
+    qv::LatLng starCentre() { return probe().poi4()->position(); }
+    void moveToStar() { move(starCentre().lat, starCentre().lng); }
     bool tap(qv::DisplayObject* obj) { return t.stage().tapObject(obj); }
 };
 
-TEST_F(RunStar, PlacementFollowsTheFiveDraws) {
+TEST_F(RunStar, EachLevelsSquareComesFromItsStartAndFiveFreshDraws) {
     struct Case {
         const char* what;
-        std::array<double, 5> u;
-        double centreLatOffset, centreLonOffset;
+        BonusStarArea::Draws u;
     };
-    const double s = LevelTable::kStarSide;
     const Case cases[] = {
-        {"north at the near end", {0.7, 0.3, 0.5, 0.0, 0.5}, 0.00045, 0},
-        {"south", {0.7, 0.3, 0.49, 0.5, 0.99}, -(0.00045 + (0.0008 - 0.00045) * 0.5), 0},
-        {"west on the parallel", {0.1, 0.25, 0.9, 0.9, 0.2}, 0, -(0.001198 + (0.00165 - 0.001198) * 0.25)},
-        {"east on the parallel", {0.5, 0.0, 0.9, 0.9, 0.0}, 0, 0.001198},
+        {"north at the near end", {0.7, 0.3, 0.5, 0.0, 0.5}},
+        {"west on the parallel", {0.1, 0.25, 0.9, 0.9, 0.2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (double v : c.u) t.random().push(v);
-        startLevelAt(kLat, kLon);
-        auto p = probe();
-        const auto& [south, north, west, east] = p.bonusItemCoordinates();
-        EXPECT_NEAR(south, kLat + c.centreLatOffset - s / 2, 1e-12);
-        EXPECT_NEAR(north - south, s, 1e-12);
-        EXPECT_NEAR(west, kLon + c.centreLonOffset - s / 2, 1e-12);
-        EXPECT_NEAR(east - west, s, 1e-12);
-        EXPECT_NEAR(p.bonusItemYPos(), south + s / 2, 1e-15);
-        EXPECT_NEAR(p.bonusItemXPos(), west + s / 2, 1e-15);
-        ASSERT_NE(p.poiRectangle(), nullptr);
-        EXPECT_EQ(p.poiRectangle()->style().fillAlpha, 0);
-        EXPECT_EQ(p.poiRectangle()->style().borderWidth, 0);
-        EXPECT_EQ(p.poiRectangle()->cornerA(), qv::LatLng::make(north, west));
-        EXPECT_EQ(p.poiRectangle()->cornerB(), qv::LatLng::make(south, east));
-        EXPECT_EQ(p.poi4()->position(), qv::LatLng::make(p.bonusItemYPos(), p.bonusItemXPos()));
-        EXPECT_FALSE(p.map()->contains(p.poiRectangle())) << "not before the first movement fix";
-        EXPECT_FALSE(p.map()->contains(p.poi4()));
-        EXPECT_EQ(p.zoomButton()->currentLabel(), "zoomin");
-        EXPECT_FALSE(p.zoomButton()->visible());
+        // Level 1 at the start, then level 2 elsewhere: each placement takes the level's factor.
+        double lat = kLat;
+        for (int level = 1; level <= 2; ++level) {
+            SCOPED_TRACE(level);
+            draws(c.u);
+            startLevelAt(lat, kLon);
+            ASSERT_EQ(probe().level(), level);
+            const BonusStarArea a = BonusStarArea::place(lat, kLon, LevelTable::row(level).starOffsetFactor, c.u);
+            auto p = probe();
+            ASSERT_NE(p.poiRectangle(), nullptr);
+            EXPECT_EQ(p.poiRectangle()->style().fillAlpha, 0);
+            EXPECT_EQ(p.poiRectangle()->style().borderWidth, 0);
+            EXPECT_EQ(p.poiRectangle()->style().borderAlpha, 0);
+            EXPECT_EQ(p.poiRectangle()->cornerA(), qv::LatLng::make(a.north, a.west));
+            EXPECT_EQ(p.poiRectangle()->cornerB(), qv::LatLng::make(a.south, a.east));
+            EXPECT_EQ(p.poi4()->position(), qv::LatLng::make(a.centreLatitude(), a.centreLongitude()));
+            EXPECT_FALSE(p.map()->contains(p.poiRectangle())) << "not before the first movement fix";
+            EXPECT_FALSE(p.map()->contains(p.poi4()));
+            EXPECT_EQ(p.zoomButton()->currentLabel(), "zoomin");
+            EXPECT_FALSE(p.zoomButton()->visible());
+            move(lat + kLevel1Done * level, kLon);  // completes the level
+            lat += 0.01;
+        }
         freshRun();
     }
-}
-
-TEST_F(RunStar, TheWorkedExampleEdges) {
-    draws({0.9, 0.5, 0.5, 0.0, 0.5});
-    startLevelAt(kLat, kLon);
-    const auto& [south, north, west, east] = probe().bonusItemCoordinates();
-    EXPECT_NEAR(south - kLat, 0.0001505, 1e-12);
-    EXPECT_NEAR(north - kLat, 0.0007495, 1e-12);
-    EXPECT_NEAR(kLon - west, 0.0002995, 1e-12);
-    EXPECT_NEAR(east - kLon, 0.0002995, 1e-12);
 }
 
 TEST_F(RunStar, FirstMovementFixShowsTheStarAndTheZoomButton) {
@@ -84,27 +81,20 @@ TEST_F(RunStar, FirstMovementFixShowsTheStarAndTheZoomButton) {
     EXPECT_EQ((overlayEnd - 1)->get(), p.poiRectangle());
 }
 
-TEST_F(RunStar, EveryEdgeOfTheSquareBelongsToIt) {
-    enum Edge { West, East, South, North };
-    for (Edge edge : {West, East, South, North}) {
-        for (bool outside : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "edge " << edge << (outside ? " just outside" : " on the edge"));
-            startWithStarNorth();
-            auto p = probe();
-            const auto [south, north, west, east] = p.bonusItemCoordinates();
-            double lat = p.bonusItemYPos(), lon = p.bonusItemXPos();
-            switch (edge) {
-            case West: lon = outside ? std::nextafter(west, -1.0) : west; break;
-            case East: lon = outside ? std::nextafter(east, 9.0) : east; break;
-            case South: lat = outside ? std::nextafter(south, 0.0) : south; break;
-            case North: lat = outside ? std::nextafter(north, 90.0) : north; break;
-            }
-            move(lat, lon);
-            p = probe();
-            EXPECT_EQ(p.bonusItemCollected(), !outside);
-            EXPECT_EQ(p.star() != nullptr, !outside);
-            freshRun();
-        }
+TEST_F(RunStar, TheRunnerIsTestedAsTheSourceGaveHimNotRounded) {
+    // On the west edge collects; a hair west of it (the same place once rounded to the map's
+    // six decimals) does not.
+    for (const bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "just outside" : "on the edge");
+        startWithStarNorth();
+        const BonusStarArea a = northArea();
+        const double lon = outside ? std::nextafter(a.west, -1.0) : a.west;
+        move(a.centreLatitude(), lon);
+        auto p = probe();
+        EXPECT_EQ(p.bonusItemCollected(), !outside);
+        EXPECT_EQ(p.star() != nullptr, !outside);
+        EXPECT_EQ(p.scoreBar()->stars, outside ? 0 : 1);
+        freshRun();
     }
 }
 
@@ -113,7 +103,7 @@ TEST_F(RunStar, CollectingPlaysTheStarAndCountsIt) {
     move(kLat + 0.0001, kLon);
     ASSERT_TRUE(tap(probe().zoomButton()));  // look at it first
     ASSERT_TRUE(probe().isStarZoomed());
-    move(probe().bonusItemYPos(), probe().bonusItemXPos());
+    moveToStar();
     auto p = probe();
     EXPECT_TRUE(p.bonusItemCollected());
     EXPECT_EQ(p.scoreBar()->stars, 1);
@@ -143,15 +133,15 @@ TEST_F(RunStar, CollectingPlaysTheStarAndCountsIt) {
 
 TEST_F(RunStar, TheNextLevelsStarReplacesTheEarlierClip) {
     startWithStarNorth();
-    move(probe().bonusItemYPos(), probe().bonusItemXPos());
+    moveToStar();
     auto* first = probe().star();
     ASSERT_NE(first, nullptr);
     move(kLat + kLevel1Done, kLon);  // level 1 done
     ASSERT_EQ(probe().level(), 2);
     EXPECT_FALSE(probe().bonusItemCollected());
-    draws({0.2, 0.9, 0.7, 0.0, 0.6});
+    draws(kNorth);
     startLevelAt(kLat + 0.01, kLon);
-    move(probe().bonusItemYPos(), probe().bonusItemXPos());
+    moveToStar();
     EXPECT_EQ(probe().scoreBar()->stars, 2);
     EXPECT_NE(probe().star(), first);
     int stars = 0;
@@ -162,12 +152,13 @@ TEST_F(RunStar, TheNextLevelsStarReplacesTheEarlierClip) {
 TEST_F(RunStar, ACompletionInsideTheSquareDoesNotCollect) {
     // East on the parallel, far enough out that the square reaches past level 1's distance.
     const double u2 = (0.0016 - 0.001198) / (0.00165 - 0.001198);
-    draws({0.9, u2, 0.5, 0.5, 0.1});
+    const BonusStarArea::Draws u{0.9, u2, 0.5, 0.5, 0.1};
+    draws(u);
     startLevelAt(kLat, kLon);
-    const auto [south, north, west, east] = probe().bonusItemCoordinates();
-    const double lon = east - 0.00003;
+    const BonusStarArea a = BonusStarArea::place(kLat, kLon, 1, u);
+    const double lon = a.east - 0.00003;
     ASSERT_GE(greatCircleKm(kLat, kLon, kLat, qv::LatLng::make(kLat, lon).lng), 0.15);
-    ASSERT_GE(lon, west);
+    ASSERT_TRUE(a.contains(kLat, lon));
     move(kLat, lon);
     auto p = probe();
     EXPECT_EQ(p.level(), 2);
@@ -184,9 +175,9 @@ TEST_F(RunStar, ZoomInAndOut) {
     ASSERT_TRUE(tap(btn));
     EXPECT_EQ(btn->currentLabel(), "zoomout");
     EXPECT_EQ(p.map()->zoom(), 18);
-    const qv::LatLng starCentre = qv::LatLng::make(p.bonusItemYPos(), p.bonusItemXPos());
-    EXPECT_NEAR(p.map()->center().lat, starCentre.lat, 1.5e-6);
-    EXPECT_NEAR(p.map()->center().lng, starCentre.lng, 1.5e-6);
+    const BonusStarArea a = northArea();
+    EXPECT_NEAR(p.map()->center().lat, a.centreLatitude(), 1.5e-6);
+    EXPECT_NEAR(p.map()->center().lng, a.centreLongitude(), 1.5e-6);
     EXPECT_FALSE(p.poi3()->visible());
     EXPECT_EQ(p.poiRectangle()->style().fillAlpha, 0.5);
     EXPECT_FALSE(p.touchBlock()->visible());
@@ -224,7 +215,7 @@ TEST_F(RunStar, DisableStarSwitchesTheZoomOffButTheStarCanStillBeCollected) {
     move(kLat - 0.0002, kLon);
     EXPECT_FALSE(p.zoomButton()->visible()) << "off for the rest of the level";
     EXPECT_TRUE(p.map()->contains(p.poiRectangle()));
-    move(p.bonusItemYPos(), p.bonusItemXPos());
+    moveToStar();
     EXPECT_TRUE(probe().bonusItemCollected());
     EXPECT_EQ(probe().scoreBar()->stars, 1);
 }

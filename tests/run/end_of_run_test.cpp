@@ -1,8 +1,6 @@
 // The end of a run: initGameOver for every reason, the map snapshot, the result screens and
 // killGame.
 #include <QImage>
-#include <QImageReader>
-#include <QBuffer>
 
 #include "run/level_table.h"
 #include "run/run_fixture.h"
@@ -86,16 +84,9 @@ TEST_F(RunEnd, SnapshotIsA480JpegWithOnlyTheTrail) {
     EXPECT_TRUE(p.map()->contains(crumb));
     EXPECT_FALSE(p.zoomButton()->visible());
 
-    const QByteArray jpeg = p.gameOver()->mapPicByteArray;
-    ASSERT_GE(jpeg.size(), 4);
-    EXPECT_EQ(uchar(jpeg[0]), 0xFF);
-    EXPECT_EQ(uchar(jpeg[1]), 0xD8);
-    QBuffer buffer;
-    buffer.setData(jpeg);
-    QImageReader reader(&buffer, "JPEG");
-    const QImage image = reader.read();
-    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-    EXPECT_EQ(image.size(), QSize(480, 480));
+    // The picture's format is the snapshot's own test; here: what the run left on it.
+    const QImage image = QImage::fromData(p.gameOver()->mapPicByteArray, "JPEG");
+    ASSERT_EQ(image.size(), QSize(480, 480));
     // The dark breadcrumb stands out; the runner's place shows no orange runner any more.
     const QColor atCrumb = image.pixelColor(crumbPx.toPoint());
     EXPECT_LT(atCrumb.red() + atCrumb.green() + atCrumb.blue(), 250) << "breadcrumb missing from the picture";

@@ -91,11 +91,11 @@ TEST_F(RunLevels, CountdownStartsAtTheFirstMovementFixWithItsIntro) {
     startLevelAt(kLat, kLon);
     auto p = probe();
     EXPECT_FALSE(p.countdown()->ticking());
+    const double captionRest = p.timeLimitText()->x();
     move(kLat + 0.0001, kLon);
     EXPECT_TRUE(p.countdown()->ticking());
     EXPECT_EQ(radarPart("run_mc")->currentLabel(), "end");
-    const double captionRest = p.timeLimitText()->x();
-    (void)captionRest;
+    EXPECT_GT(p.timeLimitText()->x(), captionRest + 10) << "the caption comes in from the right";
     // At once: big, transparent, low on the map.
     EXPECT_NEAR(p.countdown()->x(), 24, 1e-9);
     EXPECT_NEAR(p.countdown()->y(), 472, 1e-9);
@@ -109,6 +109,7 @@ TEST_F(RunLevels, CountdownStartsAtTheFirstMovementFixWithItsIntro) {
     EXPECT_NEAR(p.countdown()->y(), 230, 1e-9);
     EXPECT_NEAR(p.countdown()->scaleX(), 1, 1e-9);
     EXPECT_NEAR(p.timeLimitText()->alpha(), 0, 1e-9);
+    EXPECT_NEAR(p.timeLimitText()->x(), captionRest, 1e-9) << "the caption is back where it rests";
     // Later movement fixes start nothing again.
     const qv::Millis started = p.countdown()->startTime;
     move(kLat + 0.0002, kLon);
@@ -129,15 +130,14 @@ TEST_F(RunLevels, ALevelCompletedByItsFirstMovementFixStartsNoCountdown) {
     EXPECT_TRUE(p.countdown()->ticking());
 }
 
-TEST_F(RunLevels, ANewIntroTakesOverFromARunningOne) {
+TEST_F(RunLevels, EveryLevelsFirstMovementFixPlaysTheIntroAgain) {
     startLevelAt(kLat, kLon);
     move(kLat + 0.0001, kLon);  // intro 1 starts
     move(kLat + kLevel1Done, kLon);  // level 1 done 50 ms later
     fix(kLat + 0.01, kLon, 10, 2.5, 1100);  // level 2 start and pause
     ASSERT_EQ(probe().level(), 2);
-    move(kLat + 0.0101, kLon);  // intro 2 starts about 1.2 s after intro 1
+    move(kLat + 0.0101, kLon);  // intro 2 starts about 1.2 s after intro 1 and takes over
     auto* clock = probe().countdown();
-    // Intro 1's chain would settle the clock back about 4.4 s after it began; intro 2 holds it.
     t.advance(3550);
     EXPECT_NEAR(clock->x(), 24, 1e-9);
     EXPECT_NEAR(clock->scaleX(), 2, 1e-9);

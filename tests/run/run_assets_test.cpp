@@ -1,5 +1,10 @@
 // The run's authored symbols carry the children and frame labels the run screen drives.
+#include <cmath>
+#include <numbers>
+
+#include "platform/map/map_view.h"
 #include "platform/timeline/library.h"
+#include "run/level_table.h"
 #include "run/run_fixture.h"
 
 using namespace quorvel;
@@ -24,6 +29,7 @@ TEST_F(RunAssets, RunScreenAndMarkersHaveTheirNamedParts) {
                           "signalWarningScreen_mc", "zoom_btn"})
         EXPECT_NE(screen.childByName(n), nullptr) << n;
     EXPECT_TRUE(screen.child<qv::MovieClip>("mapTouchBlock_mc")->blocker());
+    EXPECT_FALSE(screen.childByName("status_txt")->visible()) << "the fix read-out is for the record, not the player";
     expectLabels(screen.child<qv::MovieClip>("zoom_btn"), {"zoomin", "zoomout"});
     EXPECT_GT(screen.childIndex(screen.childByName("zoom_btn")), screen.childIndex(screen.childByName("mapTouchBlock_mc")));
 
@@ -64,4 +70,50 @@ TEST_F(RunAssets, RadarRingsAndRunPromptRestUntilTheRunMovesThem) {
     inner->gotoAndPlay("play");
     t.advance(10000);
     EXPECT_NE(inner->currentFrame(), 1) << "a played ring never comes back to frame 1";
+}
+
+namespace {
+// The point due north of (lat, lon) at km along the ground, found with the run's own distance.
+double latitudeNorthBy(double lat, double lon, double km) {
+    double lo = lat, hi = lat + 1;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (quorvel::greatCircleKm(lat, lon, mid, lon) < km ? lo : hi) = mid;
+    }
+    return lo;
+}
+}  // namespace
+
+// On the map at each level's zoom, the rings lie where the run scores them (a third, two thirds
+// and all of the level's distance) and the point labels stay off the four compass lines, where
+// the bonus star lies and runs along streets go.
+TEST_F(RunAssets, RadarRingsLieAtTheScoringDistances) {
+    const double lat = 41.3833, lon = 2.1393;
+    for (int level = 1; level <= 5; ++level) {
+        SCOPED_TRACE(level);
+        const LevelRow& row = LevelTable::row(level);
+        qv::MapView map("", "");
+        map.setCenter(qv::LatLng::make(lat, lon), row.zoom);
+        auto radar = clip("Radar");
+        map.addShape(std::make_shared<qv::ImageMarker>(qv::LatLng::make(lat, lon), radar));
+        const QPointF start = map.pixelOf(qv::LatLng::make(lat, lon));
+        const QRectF box = radar->boundsIn(&map);
+        EXPECT_NEAR(box.center().x(), start.x(), 0.5);
+        EXPECT_NEAR(box.center().y(), start.y(), 0.5);
+        const std::pair<const char*, double> rings[] = {
+            {"radarInner_mc", row.innerKm}, {"radarMiddle_mc", row.middleKm}, {"radarOuter_gfx", row.checkKm}};
+        for (auto [name, km] : rings) {
+            const double scoresAt = start.y() - map.pixelOf(qv::LatLng::make(latitudeNorthBy(lat, lon, km), lon)).y();
+            ASSERT_NE(radar->childByName(name), nullptr) << name;
+            const QRectF ring = radar->childByName(name)->boundsIn(&map);
+            EXPECT_NEAR(ring.width() / 2 - 4, scoresAt, 3) << name;
+            EXPECT_NEAR(ring.center().x(), start.x(), 0.5) << name;
+        }
+        for (const char* name : {"innerPoints_txt", "middlePoints_txt", "checkPoints_txt"}) {
+            const QPointF at = radar->childByName(name)->boundsIn(&map).center() - start;
+            const double deg = std::fmod(std::atan2(at.y(), at.x()) * 180 / std::numbers::pi + 360, 90);
+            EXPECT_GT(deg, 20) << name;
+            EXPECT_LT(deg, 70) << name;
+        }
+    }
 }

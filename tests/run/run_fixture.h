@@ -22,7 +22,8 @@
 
 namespace quorvel {
 
-// Read access to the run screen's private state, for tests only.
+// Read access to the run screen's state, for tests only. The authored children are found by
+// their names, as anyone can; the run's own fields need the friend access.
 struct GameControllerProbe {
     GameController* gp;
     GameController& g() const { return *gp; }
@@ -30,15 +31,11 @@ struct GameControllerProbe {
     double startLat() const { return gp->startLat; }
     double startLong() const { return gp->startLong; }
     double currentLat() const { return gp->currentLat; }
-    double currentLong() const { return gp->currentLong; }
     bool levelScreenDelayed() const { return gp->levelScreenDelayed; }
     bool levelCompleted() const { return gp->levelCompleted; }
     bool bonusItemCollected() const { return gp->bonusItemCollected; }
     bool isStarZoomed() const { return gp->isStarZoomed; }
     bool isStarDisabled() const { return gp->isStarDisabled; }
-    const std::array<double, 4>& bonusItemCoordinates() const { return gp->bonusItemCoordinates; }
-    double bonusItemXPos() const { return gp->bonusItemXPos; }
-    double bonusItemYPos() const { return gp->bonusItemYPos; }
     qv::MapView* map() const { return gp->myMap.get(); }
     qv::ImageMarker* poi() const { return gp->poi.get(); }
     qv::ImageMarker* poi2() const { return gp->poi2.get(); }
@@ -48,20 +45,26 @@ struct GameControllerProbe {
     qv::RectangleOverlay* poiRectangle() const { return gp->poiRectangle.get(); }
     qv::LineOverlay* myOL() const { return gp->myOL.get(); }
     qv::MovieClip* radar() const { return gp->radar_mc.get(); }
-    qv::MovieClip* poiMarkerCircle() const { return gp->poiMarkerCircle_mc.get(); }
-    qv::TextField* status() const { return gp->status_txt; }
-    qv::DisplayObject* mapContainer() const { return gp->mapContainer_mc; }
-    qv::DisplayObject* signalWarning() const { return gp->signalWarningScreen_mc; }
-    qv::DisplayObject* touchBlock() const { return gp->mapTouchBlock_mc; }
-    qv::DisplayObject* timeLimitText() const { return gp->timeLimitText_gfx; }
-    qv::MovieClip* zoomButton() const { return gp->zoom_btn; }
-    ScoreBarController* scoreBar() const { return gp->scoreBarController_mc.get(); }
-    SpeedBarController* speedBar() const { return gp->speedBarController_mc.get(); }
-    CountdownController* countdown() const { return gp->countdown_mc.get(); }
     TestGPSController* gpsTest() const { return gp->testGPSController_mc.get(); }
     Star* star() const { return gp->star_mc.get(); }
     GameOverController* gameOver() const { return gp->gameOver_mc.get(); }
     WinGameController* winGame() const { return gp->winGame_mc.get(); }
+
+    qv::TextField* status() const { return gp->child<qv::TextField>("status_txt"); }
+    qv::DisplayObject* mapContainer() const { return gp->childByName("mapContainer_mc"); }
+    qv::DisplayObject* signalWarning() const { return gp->childByName("signalWarningScreen_mc"); }
+    qv::DisplayObject* touchBlock() const { return gp->childByName("mapTouchBlock_mc"); }
+    qv::DisplayObject* timeLimitText() const { return gp->childByName("timeLimitText_gfx"); }
+    qv::MovieClip* zoomButton() const { return gp->child<qv::MovieClip>("zoom_btn"); }
+    ScoreBarController* scoreBar() const { return childOfType<ScoreBarController>(); }
+    SpeedBarController* speedBar() const { return childOfType<SpeedBarController>(); }
+    CountdownController* countdown() const { return childOfType<CountdownController>(); }
+
+    template <class T> T* childOfType() const {
+        for (const auto& c : gp->children())
+            if (auto* found = dynamic_cast<T*>(c.get())) return found;
+        return nullptr;
+    }
 };
 
 namespace test {
