@@ -10,7 +10,7 @@
 #include "platform/app/trace.h"
 #include "platform/sound/sound_system.h"
 #include "platform/timeline/movie_clip.h"
-#include "app/guide_screen_controller.h"
+#include "core/guide_screen_controller.h"
 #include "service/login_screen_controller.h"
 #include "service/register_screen_controller.h"
 #include "support/game_fixture.h"
