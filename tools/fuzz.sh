@@ -41,9 +41,10 @@ for t in "${targets[@]}"; do
   scratch="$(mktemp -d)"
   cp fuzz/corpus/"$t"/* "$scratch"/
   echo "== fuzz $t"
+  status=0
   "$bin" -runs="$runs" -max_total_time="$seconds" -seed=1 -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=0 -artifact_prefix="build-fuzz/crashes/$t-" "$scratch" 2>&1 | grep -E '^(Done|==|SUMMARY|artifact_prefix)|ERROR|Test unit written' || true
-  status="${PIPESTATUS[0]}"
-  rm -rf "$scratch"
+    -artifact_prefix="build-fuzz/crashes/$t-" "$scratch" >"$scratch.log" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then grep -E '^Done' "$scratch.log" || true; else tail -n 40 "$scratch.log"; fi
+  rm -rf "$scratch" "$scratch.log"
   [ "$status" -eq 0 ] || { echo "fuzz.sh: $t failed; the input is in build-fuzz/crashes/" >&2; exit 1; }
 done
