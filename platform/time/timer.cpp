@@ -30,12 +30,10 @@ void Timer::stop() {
 void Timer::tick() {
     ++count_;
     if (repeatCount_ > 0 && count_ >= repeatCount_) stop();
-    auto alive = alive_;
     if (handler_) {
         auto fn = handler_;  // the handler may replace itself
         fn();
     }
-    (void)alive;
 }
 
 }  // namespace qv
