@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/lifetime_token.h"
+
 class QPainter;
 
 namespace qv {
@@ -112,7 +114,7 @@ public:
 
     // A weak handle for callbacks that may outlive this object; valid from the constructor on
     // (unlike weak_from_this) and expired once the object is destroyed.
-    std::weak_ptr<const void> guard() const { return life_; }
+    std::weak_ptr<const void> guard() const { return life_.guard(); }
 
     // Called by the host that holds a screen: to this object's display parent as a host.
     template <class T> T* host() const { return dynamic_cast<T*>(parent_); }
@@ -180,7 +182,7 @@ private:
     std::vector<std::function<void()>> enterFrame_;
     int timelineSlot_ = -1;
     std::uint64_t contentVersion_ = 0;
-    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+    LifetimeToken life_;
 };
 
 // An empty container (Flash's Sprite).
