@@ -38,14 +38,57 @@ ColorTransform ColorTransform::concat(const ColorTransform& in) const {
 DisplayObject::DisplayObject() = default;
 
 DisplayObject::~DisplayObject() {
-    for (auto& c : children_) c->parent_ = nullptr;
+    for (auto& c : children_) {
+        c->parent_ = nullptr;
+        c->index_ = -1;
+        c->setStageDeep(nullptr);
+    }
     if (auto m = mask_.lock()) --m->maskUsers_;
 }
 
 void DisplayObject::setMask(const Ptr& mask) {
-    if (auto old = mask_.lock()) --old->maskUsers_;
+    if (auto old = mask_.lock()) {
+        --old->maskUsers_;
+        old->placementChanged();
+    }
     mask_ = mask;
-    if (mask) ++mask->maskUsers_;
+    if (mask) {
+        ++mask->maskUsers_;
+        mask->placementChanged();
+    }
+    placementChanged();
+}
+
+void DisplayObject::placementChanged() {
+    outerStamp_ = epoch_;
+    if (parent_) parent_->stampAncestors();
+}
+
+void DisplayObject::touchContent() { stampAncestors(); }
+
+void DisplayObject::stampAncestors() {
+    // An ancestor already stamped in this epoch has had all of its own ancestors stamped too.
+    for (DisplayObject* o = this; o; o = o->parent_) {
+        if (o->innerStamp_ == epoch_ && o->outerStamp_ == epoch_) return;
+        o->innerStamp_ = o->outerStamp_ = epoch_;
+    }
+}
+
+void DisplayObject::setStageDeep(Stage* s) {
+    // A parented object always shares its parent's stage, so an equal stage ends the walk.
+    if (stage_ == s) return;
+    stage_ = s;
+    if (s && frameListedIn_ != s && wantsFrame()) s->listForFrames(*this);
+    for (auto& c : children_) c->setStageDeep(s);
+}
+
+void DisplayObject::frameWorkChanged() {
+    if (stage_ && frameListedIn_ != stage_ && wantsFrame()) stage_->listForFrames(*this);
+}
+
+void DisplayObject::addEnterFrame(std::function<void()> fn) {
+    enterFrame_.push_back(std::move(fn));
+    frameWorkChanged();
 }
 
 QTransform DisplayObject::localTransform() const {
@@ -79,36 +122,35 @@ QRectF DisplayObject::boundsInParent() const { return boundsIn(parent_); }
 
 void DisplayObject::setWidth(double w) {
     const double cur = width();
-    if (cur > 0) scaleX_ *= w / cur;
+    if (cur > 0) setScaleX(scaleX_ * w / cur);
 }
 
 void DisplayObject::setHeight(double h) {
     const double cur = height();
-    if (cur > 0) scaleY_ *= h / cur;
-}
-
-Stage* DisplayObject::stage() const {
-    const DisplayObject* o = this;
-    while (o->parent_) o = o->parent_;
-    return const_cast<Stage*>(dynamic_cast<const Stage*>(o));
+    if (cur > 0) setScaleY(scaleY_ * h / cur);
 }
 
 void DisplayObject::detachFromParent() {
     if (!parent_) return;
-    auto& sib = parent_->children_;
-    // From the top: the children added last are the ones removed most (map markers that move
-    // with every fix), so removing them stays cheap however many lie below.
-    auto rit = std::find_if(sib.rbegin(), sib.rend(), [this](const Ptr& p) { return p.get() == this; });
-    auto it = rit == sib.rend() ? sib.end() : std::next(rit).base();
+    DisplayObject* from = parent_;
+    auto& sib = from->children_;
+    const auto at = static_cast<std::size_t>(index_);
     // Without a runtime to retain it, the parent's reference may be the last one: keep this
     // object alive until it has let go of its parent.
     Ptr keep;
-    if (it != sib.end()) {
-        keep = *it;
-        if (Runtime::installed()) rt().scheduler().retain(*it);
-        sib.erase(it);
+    if (at < sib.size() && sib[at].get() == this) {
+        keep = sib[at];
+        if (Runtime::installed()) rt().scheduler().retain(sib[at]);
+        sib.erase(sib.begin() + static_cast<std::ptrdiff_t>(at));
+        // The children added last are the ones removed most (map markers that move with every
+        // fix), so removing them renumbers little however many lie below.
+        for (std::size_t j = at; j < sib.size(); ++j) sib[j]->index_ = static_cast<int>(j);
     }
     parent_ = nullptr;
+    index_ = -1;
+    outerStamp_ = epoch_;
+    setStageDeep(nullptr);
+    from->stampAncestors();
 }
 
 void DisplayObject::addChild(const Ptr& child) { addChildAt(child, numChildren()); }
@@ -117,15 +159,21 @@ void DisplayObject::addChildAt(const Ptr& child, int index) {
     if (!child || child.get() == this) return;
     Ptr keep = child;
     if (child->parent_ == this) {
-        auto it = std::find(children_.begin(), children_.end(), child);
-        children_.erase(it);
+        const auto at = static_cast<std::size_t>(child->index_);
+        children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
+        for (std::size_t j = at; j < children_.size(); ++j) children_[j]->index_ = static_cast<int>(j);
         child->parent_ = nullptr;
     } else {
         child->detachFromParent();
     }
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, keep);
+    for (std::size_t j = static_cast<std::size_t>(index); j < children_.size(); ++j)
+        children_[j]->index_ = static_cast<int>(j);
     keep->parent_ = this;
+    keep->outerStamp_ = epoch_;
+    keep->setStageDeep(stage_);
+    stampAncestors();
     keep->addedToParent();
 }
 
@@ -139,9 +187,7 @@ void DisplayObject::removeChildren() {
 }
 
 int DisplayObject::childIndex(const DisplayObject* child) const {
-    for (int i = 0; i < numChildren(); ++i)
-        if (children_[static_cast<std::size_t>(i)].get() == child) return i;
-    return -1;
+    return child && child->parent_ == this ? child->index_ : -1;
 }
 
 DisplayObject* DisplayObject::childByName(const QString& path) const {

@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -52,24 +53,24 @@ public:
     void setName(const QString& n) { name_ = n; }
     double x() const { return x_; }
     double y() const { return y_; }
-    void setX(double v) { x_ = v; }
-    void setY(double v) { y_ = v; }
-    void setPosition(double px, double py) { x_ = px; y_ = py; }
+    void setX(double v) { if (v != x_) { x_ = v; placementChanged(); } }
+    void setY(double v) { if (v != y_) { y_ = v; placementChanged(); } }
+    void setPosition(double px, double py) { setX(px); setY(py); }
     double scaleX() const { return scaleX_; }
     double scaleY() const { return scaleY_; }
-    void setScaleX(double v) { scaleX_ = v; }
-    void setScaleY(double v) { scaleY_ = v; }
-    void setScale(double v) { scaleX_ = scaleY_ = v; }
+    void setScaleX(double v) { if (v != scaleX_) { scaleX_ = v; placementChanged(); } }
+    void setScaleY(double v) { if (v != scaleY_) { scaleY_ = v; placementChanged(); } }
+    void setScale(double v) { setScaleX(v); setScaleY(v); }
     double rotation() const { return rotation_; }  // degrees, clockwise
-    void setRotation(double v) { rotation_ = v; }
+    void setRotation(double v) { if (v != rotation_) { rotation_ = v; placementChanged(); } }
     double rotationY() const { return rotationY_; }  // degrees about the vertical axis
-    void setRotationY(double v) { rotationY_ = v; }
+    void setRotationY(double v) { if (v != rotationY_) { rotationY_ = v; placementChanged(); } }
     double alpha() const { return alpha_; }
-    void setAlpha(double v) { alpha_ = v; }
+    void setAlpha(double v) { if (v != alpha_) { alpha_ = v; placementChanged(); } }
     bool visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; }
+    void setVisible(bool v) { if (v != visible_) { visible_ = v; placementChanged(); } }
     const ColorTransform& colorTransform() const { return color_; }
-    void setColorTransform(const ColorTransform& c) { color_ = c; }
+    void setColorTransform(const ColorTransform& c) { if (!(c == color_)) { color_ = c; placementChanged(); } }
 
     // Masks: the mask object is not drawn; only the parts of this object inside it are drawn
     // and hit. The mask may be a child of any container (usually a sibling).
@@ -88,8 +89,8 @@ public:
 
     // --- tree ---------------------------------------------------------------------------
     DisplayObject* parent() const { return parent_; }
-    Stage* stage() const;
-    bool onStage() const { return stage() != nullptr; }
+    Stage* stage() const { return stage_; }
+    bool onStage() const { return stage_ != nullptr; }
     int numChildren() const { return static_cast<int>(children_.size()); }
     const Ptr& childAt(int i) const { return children_.at(static_cast<std::size_t>(i)); }
     const std::vector<Ptr>& children() const { return children_; }
@@ -134,8 +135,22 @@ public:
     bool blocker() const { return blocker_; }
 
     // Frame-entered listeners run on every display frame while the object is on stage.
-    void addEnterFrame(std::function<void()> fn) { enterFrame_.push_back(std::move(fn)); }
+    void addEnterFrame(std::function<void()> fn);
     void clearEnterFrame() { enterFrame_.clear(); }
+
+    // --- change stamps ------------------------------------------------------------------
+    // Every change to what the tree draws (a property, a child added or removed, an object's
+    // own drawing) stamps the object and its ancestors with the present draw epoch. A picture
+    // made at epoch E (see takeDrawEpoch) is stale once a stamp passes E; a still tree keeps
+    // its stamps, so nothing needs drawing again.
+    static std::uint64_t drawEpoch() { return epoch_; }
+    // The epoch a picture made now shows; changes from here on are stamped later.
+    static std::uint64_t takeDrawEpoch() { return epoch_++; }
+    // Own placement (position, scale, turn, alpha, visibility, colour), own drawing or anything
+    // below changed.
+    std::uint64_t changeStamp() const { return outerStamp_; }
+    // Own drawing or anything below changed (what the object draws in its own space).
+    std::uint64_t innerStamp() const { return innerStamp_; }
 
     // --- internals used by the stage, the renderer and the timeline ------------------------
     QTransform localTransform() const;  // own space -> parent space (2D only)
@@ -157,16 +172,29 @@ public:
     // True for children that a timeline placed (kept in their layer order).
     int timelineSlot() const { return timelineSlot_; }
     void setTimelineSlot(int s) { timelineSlot_ = s; }
-    // Bumped whenever the object's own drawing changes (render caches).
-    std::uint64_t contentVersion() const { return contentVersion_; }
+    // Whether the object has work on every display frame (a playing timeline, a pending frame
+    // script, frame-entered listeners); the stage visits only such objects.
+    virtual bool wantsFrame() const { return !enterFrame_.empty(); }
+    // Children that stand still may be drawn from a cached picture (a container with many
+    // static children: map markers).
+    virtual bool cachesStillChildren() const { return false; }
+    // A container that changes the painter's clip in paintSelf for its children too.
+    virtual bool clipsChildren() const { return false; }
 
 protected:
-    void touchContent() { ++contentVersion_; }
+    // The object's own drawing changed.
+    void touchContent();
+    // The object may have frame work now (call after play, goto, new listeners).
+    void frameWorkChanged();
     virtual void addedToParent() {}
 
 private:
     friend class Renderer;
+    friend class Stage;
     void detachFromParent();
+    void placementChanged();
+    void stampAncestors();
+    void setStageDeep(Stage* s);
     QString name_;
     double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0, rotationY_ = 0, alpha_ = 1;
     bool visible_ = true;
@@ -181,7 +209,13 @@ private:
     std::function<void(QPointF)> touchBegin_;
     std::vector<std::function<void()>> enterFrame_;
     int timelineSlot_ = -1;
-    std::uint64_t contentVersion_ = 0;
+    int index_ = -1;  // position among the parent's children
+    Stage* stage_ = nullptr;
+    Stage* frameListedIn_ = nullptr;
+    std::uint64_t innerStamp_ = epoch_;
+    std::uint64_t outerStamp_ = epoch_;
+    std::shared_ptr<void> renderCache_;  // the renderer's pictures of this object
+    static inline std::uint64_t epoch_ = 1;
     LifetimeToken life_;
 };
 

@@ -1,6 +1,7 @@
 // Stage: frame processing, hit testing and touch dispatch.
 #include "platform/display/stage.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/display/text_field.h"
@@ -10,33 +11,85 @@
 
 namespace qv {
 
-Stage::Stage() { setName("stage"); }
+Stage::Stage() {
+    setName("stage");
+    stage_ = this;
+}
 
 void Stage::setPerspectiveProjection(double fov, QPointF centre) {
     fov_ = fov;
     projectionCentre_ = centre;
+    touchContent();
+}
+
+void Stage::listForFrames(DisplayObject& o) {
+    auto w = o.weak_from_this();
+    if (w.expired()) return;  // the stage itself, or an object nobody owns yet
+    o.frameListedIn_ = this;
+    frameObjects_.push_back(std::move(w));
 }
 
 namespace {
-void collect(const DisplayObject::Ptr& o, std::vector<DisplayObject::Ptr>& out) {
-    out.push_back(o);
-    for (const auto& c : o->children()) collect(c, out);
+
+int depthOf(const DisplayObject* o) {
+    int d = 0;
+    for (; o->parent(); o = o->parent()) ++d;
+    return d;
 }
+
+// Tree order of two objects on one tree (an ancestor before its descendants).
+bool treeBefore(const DisplayObject* a, int da, const DisplayObject* b, int db) {
+    if (a == b) return false;
+    while (da > db) {
+        a = a->parent();
+        --da;
+        if (a == b) return false;  // b is an ancestor of a
+    }
+    while (db > da) {
+        b = b->parent();
+        --db;
+        if (a == b) return true;  // a is an ancestor of b
+    }
+    while (a->parent() != b->parent()) {
+        a = a->parent();
+        b = b->parent();
+    }
+    return a->parent()->childIndex(a) < b->parent()->childIndex(b);
+}
+
 }  // namespace
 
 void Stage::frame() {
     rt().tweens().step(rt().scheduler().now());
-    // Snapshot the tree: changes made by handlers during this frame apply from the next one.
-    std::vector<Ptr> objects;
-    objects.reserve(lastFrameObjects_);
-    for (const auto& c : children()) collect(c, objects);
-    lastFrameObjects_ = objects.size();
-    for (const auto& o : objects)
-        if (o->onStage()) o->advanceFrame();
-    for (const auto& o : objects)
-        if (o->onStage()) o->runEnterFrame();
-    for (const auto& o : objects)
-        if (o->onStage()) o->runFrameScripts();
+    // Snapshot the objects with frame work: changes made by handlers during this frame apply
+    // from the next one.
+    struct Entry {
+        Ptr obj;
+        int depth;
+    };
+    std::vector<Entry> objects;
+    objects.reserve(frameObjects_.size());
+    std::size_t kept = 0;
+    for (auto& w : frameObjects_) {
+        Ptr o = w.lock();
+        if (!o || o->stage_ != this || !o->wantsFrame()) {
+            if (o && o->frameListedIn_ == this) o->frameListedIn_ = nullptr;
+            continue;
+        }
+        frameObjects_[kept++] = w;
+        const int d = depthOf(o.get());
+        objects.push_back({std::move(o), d});
+    }
+    frameObjects_.resize(kept);
+    std::sort(objects.begin(), objects.end(), [](const Entry& a, const Entry& b) {
+        return treeBefore(a.obj.get(), a.depth, b.obj.get(), b.depth);
+    });
+    for (const auto& e : objects)
+        if (e.obj->onStage()) e.obj->advanceFrame();
+    for (const auto& e : objects)
+        if (e.obj->onStage()) e.obj->runEnterFrame();
+    for (const auto& e : objects)
+        if (e.obj->onStage()) e.obj->runFrameScripts();
 }
 
 DisplayObject* Stage::hitIn(const DisplayObject* obj, const QTransform& parentToStage, QPointF p) const {

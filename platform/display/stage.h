@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/base/lifetime_token.h"
 #include "platform/base/subscription.h"
@@ -29,7 +30,13 @@ public:
 
     // Called once per display frame by the scheduler: tweens, timelines, frame-entered
     // listeners and frame scripts of every object on stage, in tree order (parents first).
+    // Only objects with frame work are visited, so objects that stand still cost nothing;
+    // work that appears during a frame (a listener added by a listener) starts on the next.
     void frame();
+
+    // Whether anything on stage changed since the picture made at `epoch`
+    // (DisplayObject::takeDrawEpoch): false means the last picture still shows the stage.
+    bool changedSince(std::uint64_t epoch) const { return innerStamp() > epoch; }
 
     // Touch input in stage coordinates. A tap is a touch that begins and ends on the same
     // tappable object. Touch-point mode (rather than gestures) is the app-wide switch the
@@ -62,6 +69,8 @@ public:
     bool tapObject(DisplayObject* obj);
 
 private:
+    friend class DisplayObject;
+    void listForFrames(DisplayObject& o);
     struct TouchListener {
         TouchFn fn;
         bool end;
@@ -77,7 +86,7 @@ private:
     std::map<std::uint64_t, TouchListener> touchListeners_;
     std::uint64_t nextListener_ = 1;
     LifetimeToken listenersLife_;  // after touchListeners_: gone first, so a late handle end finds nothing
-    std::size_t lastFrameObjects_ = 0;  // the snapshot of the tree is sized from the last frame
+    std::vector<std::weak_ptr<DisplayObject>> frameObjects_;  // may hold some that went still
 };
 
 }  // namespace qv

@@ -56,6 +56,12 @@ void MovieClip::gotoAndPlay(int frame) {
     playing_ = true;
     enterFrame(frame);
     runScript();
+    frameWorkChanged();
+}
+
+bool MovieClip::wantsFrame() const {
+    // A one-frame clip that plays stands still.
+    return justEntered_ || scriptPending_ || (playing_ && totalFrames() > 1) || DisplayObject::wantsFrame();
 }
 
 void MovieClip::gotoAndStop(const QString& label) {
@@ -78,6 +84,7 @@ void MovieClip::enterFrame(int frame) {
     justEntered_ = false;
     scriptPending_ = true;
     syncChildren();
+    frameWorkChanged();
 }
 
 void MovieClip::advanceFrame() {

@@ -35,7 +35,10 @@ public:
     const Symbol* symbol() const { return symbol_.get(); }
     int frameOfLabel(const QString& label) const;
 
-    void play() { playing_ = true; }
+    void play() {
+        playing_ = true;
+        frameWorkChanged();
+    }
     void stop() { playing_ = false; }
     void gotoAndStop(int frame);
     void gotoAndStop(const QString& label);
@@ -48,6 +51,7 @@ public:
 
     void advanceFrame() override;
     void runFrameScripts() override;
+    bool wantsFrame() const override;
 
 private:
     void enterFrame(int frame);

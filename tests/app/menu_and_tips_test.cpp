@@ -7,8 +7,11 @@
 
 #include "app/global_data.h"
 #include "app/info_screen_controller.h"
+#include "app/guide_screen_controller.h"
 #include "app/menu_screen.h"
 #include "platform/display/stage.h"
+#include "platform/motion/tween.h"
+#include "platform/runtime.h"
 #include "support/game_fixture.h"
 #include "support/recording_host.h"
 
@@ -48,6 +51,8 @@ TEST_F(SlideMenu, ReleasedAt400OpensAndAboveClosesWithTheArrowFollowing) {
     t.stage().touchMove({handle.x(), 300});
     EXPECT_EQ(menu->y(), 250);
     t.stage().touchMove({handle.x(), 20});  // outside the band: unchanged
+    EXPECT_EQ(menu->y(), 250);
+    t.stage().touchMove({handle.x(), 741});
     EXPECT_EQ(menu->y(), 250);
     t.stage().touchMove({handle.x(), 740});  // the band's edge moves it
     EXPECT_EQ(menu->y(), 690);
@@ -91,20 +96,79 @@ TEST_F(SlideMenu, HandleAndArrowStayOnTheStageOpenAndClosed) {
     expectInReach("closed again");
 }
 
-TEST_F(SlideMenu, StopAndRestartActOnceEachWithAClickFirst) {
+// A touch on the handle that ends where it began leaves the menu where it was, open or closed.
+TEST_F(SlideMenu, AReleaseWithoutMovementChangesNothing) {
+    auto* arrow = menu->child<qv::MovieClip>("menuSliders_mc");
+    for (const double restY : {750.0, -50.0}) {
+        if (restY < 0) drag(300);
+        ASSERT_EQ(menu->y(), restY);
+        const QString label = arrow->currentLabel();
+        const QPointF handle = menu->childByName("menuSlider_btn")->boundsIn(&t.stage()).center();
+        t.stage().touchBegin(handle);
+        t.stage().touchEnd(handle);
+        t.advance(600);  // the menu has settled: its arrow already shows the right way
+        EXPECT_FALSE(qv::rt().tweens().isTweening(arrow)) << restY;
+        t.advance(600);
+        EXPECT_EQ(menu->y(), restY);
+        EXPECT_EQ(arrow->currentLabel(), label) << restY;
+        EXPECT_EQ(arrow->y(), 0) << restY;
+    }
+    EXPECT_TRUE(host->calls.isEmpty());
+}
+
+TEST_F(SlideMenu, StopRestartAndExitActOnceEachWithAClickFirst) {
+    menu->setY(-50);
+    auto clicks = [&] { return t.sounds().events.count("play:Beep1Sound"); };
     auto* stop = menu->childByName("stopGame_btn");
     ASSERT_TRUE(stop->visible());
-    menu->setY(-50);
     ASSERT_TRUE(t.stage().tapObject(stop));
     t.stage().tapObject(stop);
     EXPECT_EQ(host->calls, QStringList{"stopGame"});
-    EXPECT_EQ(t.sounds().events.first(), "play:Beep1Sound");
-    auto* web = menu->childByName("website_btn");
+    EXPECT_EQ(t.sounds().events, QStringList{"play:Beep1Sound"});
+    auto* restart = menu->childByName("restartGame_btn");
+    ASSERT_TRUE(t.stage().tapObject(restart));
+    t.stage().tapObject(restart);
+    EXPECT_EQ(host->calls, (QStringList{"stopGame", "restartGame"}));
+    EXPECT_EQ(clicks(), 2);
+    auto* exit = menu->childByName("exit_btn");
+    ASSERT_TRUE(t.stage().tapObject(exit));
+    t.stage().tapObject(exit);
+    EXPECT_EQ(t.app().quits, 1);
+    EXPECT_EQ(clicks(), 3);
+    EXPECT_EQ(host->calls.size(), 2);
+}
+
+TEST_F(SlideMenu, WebSiteFollowAndInstructionsAnswerEveryTap) {
+    menu->setY(-50);
     t.settings().set("webSiteAddress", "https://quorvel.example");
-    ASSERT_TRUE(t.stage().tapObject(web));
-    ASSERT_TRUE(t.stage().tapObject(web));
-    EXPECT_EQ(t.app().opened.size(), 2u);
-    EXPECT_EQ(t.app().opened[0].second, "_self");
+    t.settings().set("socialPageAddress", "https://social.quorvel.example/runs");
+    for (const char* name : {"website_btn", "follow_btn", "website_btn", "follow_btn"})
+        ASSERT_TRUE(t.stage().tapObject(menu->childByName(name))) << name;
+    using Opened = std::vector<std::pair<QString, QString>>;
+    EXPECT_EQ(t.app().opened, (Opened{{"https://quorvel.example", "_self"},
+                                      {"https://social.quorvel.example/runs", "_self"},
+                                      {"https://quorvel.example", "_self"},
+                                      {"https://social.quorvel.example/runs", "_self"}}));
+    EXPECT_EQ(t.sounds().events.count("play:Beep1Sound"), 4);
+    // The guide opens over the buttons with its origin on the stage centre while the menu is open.
+    ASSERT_TRUE(t.stage().tapObject(menu->childByName("instructions_btn")));
+    EXPECT_EQ(t.sounds().events.count("play:Beep1Sound"), 5);
+    auto guide = menu->guideScreen_mc;
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(guide->parent(), menu.get());
+    EXPECT_EQ(menu->childIndex(guide.get()), menu->numChildren() - 1);
+    EXPECT_EQ(QPointF(guide->x(), guide->y()), QPointF(240, 450));
+    EXPECT_EQ(guide->currentLabel(), "page1");
+    ASSERT_TRUE(t.stage().tapObject(guide->childByName("close_btn")));
+    EXPECT_FALSE(menu->guideScreen_mc);
+    EXPECT_EQ(guide->parent(), nullptr);
+    menu->closeGuideScreen();  // none held: nothing happens
+    ASSERT_TRUE(t.stage().tapObject(menu->childByName("instructions_btn")));
+    ASSERT_TRUE(menu->guideScreen_mc);
+    EXPECT_NE(menu->guideScreen_mc, guide) << "a fresh guide";
+    menu->closeGuideScreen();
+    EXPECT_FALSE(menu->guideScreen_mc);
+    EXPECT_EQ(host->calls, QStringList{});
 }
 
 TEST_F(SlideMenu, StopShowsOnlyWhileARunIsUnderWay) {

@@ -76,3 +76,87 @@ TEST_F(TitleRender, WindowsTakeEveryTapOffTheScreenBelow) {
     ASSERT_TRUE(login.recoverScreen_mc);
     EXPECT_FALSE(t.stage().tapObject(login.childByName("register_btn")));
 }
+
+TEST_F(TitleRender, IntroLeftToPlayStopsOnFrame198WithTheSpinAtRestOnFrame27) {
+    auto engine = std::make_shared<Engine>();
+    t.stage().addChild(engine);
+    auto& title = *engine->titleScreen_mc;
+    // The spin comes in on the title's frame 20 and turns as its own timeline plays: half a
+    // turn by its frame 5.
+    qv::MovieClip* spin = nullptr;
+    for (int i = 0; i < 400 && !(spin && spin->currentFrame() >= 5); ++i) {
+        t.advance(10);
+        spin = title.child<qv::MovieClip>("startAni_mc_153");
+    }
+    ASSERT_NE(spin, nullptr);
+    ASSERT_EQ(spin->currentFrame(), 5);
+    auto* emblem = spin->childByName("emblem_mc");
+    EXPECT_DOUBLE_EQ(emblem->rotationY(), 189.863);
+    t.advance(10000);
+    EXPECT_EQ(title.currentFrame(), 198);
+    EXPECT_FALSE(title.isPlaying());
+    EXPECT_EQ(spin->currentFrame(), 27);
+    EXPECT_FALSE(spin->isPlaying());
+    EXPECT_DOUBLE_EQ(emblem->rotationY(), 359);
+}
+
+TEST_F(TitleRender, StartInstructionsAndExitClickTraceAndAct) {
+    auto engine = std::make_shared<Engine>();
+    t.stage().addChild(engine);
+    auto& title = *engine->titleScreen_mc;
+    ASSERT_TRUE(t.stage().tapObject(title.childByName("skip_btn")));
+    auto clicks = [&] { return t.sounds().events.count("play:Beep1Sound"); };
+
+    ASSERT_TRUE(t.stage().tapObject(title.childByName("start_btn")));
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_EQ(t.traces().lines.count("start"), 1);
+    ASSERT_TRUE(title.loginScreen_mc);
+    EXPECT_EQ(title.loginScreen_mc->parent(), &title);
+    title.closeLoginScreen();
+
+    ASSERT_TRUE(t.stage().tapObject(title.childByName("instructions_btn")));
+    EXPECT_EQ(clicks(), 2);
+    EXPECT_EQ(t.traces().lines.count("info"), 1);
+    ASSERT_TRUE(title.guideScreen_mc);
+    EXPECT_EQ(title.guideScreen_mc->parent(), &title);
+    title.closeGuideScreen();
+
+    EXPECT_EQ(t.app().quits, 0);
+    ASSERT_TRUE(t.stage().tapObject(title.childByName("exit_btn")));
+    EXPECT_EQ(clicks(), 3);
+    EXPECT_EQ(t.traces().lines.count("exit"), 1);
+    EXPECT_EQ(t.app().quits, 1);
+}
+
+// The login window's outcomes reach Engine through the title, with the window open or not.
+TEST_F(TitleRender, LoginOutcomesRemoveTheWindowAndPassOnToEngine) {
+    for (const bool expired : {false, true}) {
+        for (const bool withWindow : {false, true}) {
+            SCOPED_TRACE(std::string(expired ? "expired" : "complete") + (withWindow ? ", window open" : ", no window"));
+            t.stage().removeChildren();
+            auto engine = std::make_shared<Engine>();
+            t.stage().addChild(engine);
+            auto title = engine->titleScreen_mc;
+            ASSERT_TRUE(t.stage().tapObject(title->childByName("skip_btn")));
+            std::shared_ptr<qv::DisplayObject> window;
+            if (withWindow) {
+                ASSERT_TRUE(t.stage().tapObject(title->childByName("start_btn")));
+                window = title->loginScreen_mc;
+                ASSERT_TRUE(window);
+            }
+            if (expired)
+                title->versionExpired();
+            else
+                title->loginComplete();
+            if (window) {
+                EXPECT_EQ(window->parent(), nullptr) << "the window is removed";
+                EXPECT_FALSE(title->loginScreen_mc);
+            }
+            EXPECT_FALSE(engine->titleScreen_mc);
+            EXPECT_EQ(title->parent(), nullptr);
+            EXPECT_EQ(bool(engine->updateScreen_mc), expired);
+            EXPECT_EQ(bool(engine->playerMenuScreen_mc), !expired);
+            t.scheduler().runPending();
+        }
+    }
+}

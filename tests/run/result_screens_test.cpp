@@ -2,6 +2,7 @@
 #include "run/game_over_controller.h"
 #include "run/star.h"
 #include "run/win_game_controller.h"
+#include "service/share_screen_controller.h"
 #include "support/game_fixture.h"
 
 using namespace quorvel;
@@ -50,9 +51,12 @@ TEST_F(RunClips, ResultScreensPlayTheirSoundAndStop) {
         EXPECT_EQ(c.screen->currentFrame(), c.stopFrame);
         for (const char* f : {"levels_txt", "score_txt", "stars_txt", "gameOverText_mc"})
             EXPECT_NE(c.screen->childByName(f), nullptr) << f;
+        // The share box came at "end"; a stop (twice is harmless) leaves it and the stop frame.
+        ASSERT_TRUE(c.screen->shareScreen_mc);
         c.screen->killAll();
         c.screen->killAll();
-        EXPECT_TRUE(c.screen->killed());
+        EXPECT_EQ(c.screen->currentFrame(), c.stopFrame);
+        EXPECT_EQ(c.screen->shareScreen_mc->parent(), c.screen.get());
         t.stage().removeChild(c.screen);
     }
 }
@@ -69,10 +73,11 @@ TEST_F(RunClips, LostScreenKeepsTheResultAndShowsTheReason) {
     ASSERT_NE(reason, nullptr);
     EXPECT_EQ(reason->text(), "DISQUALIFIED FOR BEING TOO FAST");
     GameOverController odd("nonsense", 1, 0, 0, "ann", "pw", {});
-    GameOverController authored("timeover", 1, 0, 0, "ann", "pw", {});
     auto* kept = odd.child<qv::TextField>("gameOverText_mc.reason_txt");
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->text(), "THE RUN IS OVER") << "an unknown reason keeps the authored text";
+    GameOverController timeOver("timeover", 1, 0, 0, "ann", "pw", {});
+    EXPECT_EQ(timeOver.child<qv::TextField>("gameOverText_mc.reason_txt")->text(), "YOU RAN OUT OF TIME");
     EXPECT_FALSE(t.traces().lines.join("\n").contains("pw"));
 }
 

@@ -1,10 +1,14 @@
 // The login window against a local game service: prefill, field checks and the three answers.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "app/global_data.h"
 #include "app/screen_host.h"
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
+#include "platform/storage/file_storage.h"
 #include "service/login_screen_controller.h"
 #include "support/game_fixture.h"
 #include "support/account_window_fixture.h"
@@ -34,6 +38,7 @@ TEST_F(LoginWindow, VerifiedStoresCredentialsFillsThePlayerRecordAndReportsLast)
     EXPECT_TRUE(GlobalData::currentMonth.has_value());
     EXPECT_EQ(t.storage().read(LoginScreenController::kStore, "username").value_or(""), "run@quorvel.test");
     EXPECT_EQ(t.secrets().secrets["password"], "s3cret+/=");
+    EXPECT_EQ(t.storage().flushes, 1) << "written to disk at once";
     // The password stays out of the named store.
     for (const auto& [k, v] : t.storage().stores[LoginScreenController::kStore]) EXPECT_NE(v, "s3cret+/=") << k.toStdString();
     // The exchange carried the client version.
@@ -121,4 +126,63 @@ TEST_F(LoginWindow, NothingStoredKeepsTheAuthoredTextsAndALateAnswerToAClosedWin
     t.waitNetworkIdle();
     EXPECT_TRUE(holder->calls.isEmpty());
     EXPECT_FALSE(GlobalData::loggedUser.has_value());
+}
+
+// The fields stay editable while the exchange runs: what they hold when "verified" comes is what
+// is kept, here two fields emptied by their first tap after the prefilled login went out.
+TEST_F(LoginWindow, FieldsEmptiedWhileTheExchangeRunsAreWhatVerifiedKeeps) {
+    const QString authored = text(*open(), "txt_username");
+    t.storage().write(LoginScreenController::kStore, "username", "run@quorvel.test");
+    t.secrets().secrets["password"] = "s3cret+/=";
+    auto w = open();
+    ASSERT_EQ(text(*w, "txt_password"), "s3cret+/=");
+    tap(*w, "loginScreenLogin_btn");
+    tap(*w, "txt_username");
+    tap(*w, "txt_password");
+    t.waitNetworkIdle();
+    EXPECT_EQ(holder->calls, QStringList{"loginComplete"});
+    EXPECT_EQ(t.storage().read(LoginScreenController::kStore, "username").value_or("unset"), "");
+    EXPECT_EQ(t.secrets().secrets["password"], "");
+    EXPECT_EQ(GlobalData::loggedPassword.value_or("unset"), "");
+    EXPECT_EQ(GlobalData::loggedUser.value_or(""), "Runner7");
+    // An empty stored address means no prefill next time.
+    EXPECT_EQ(text(*open(), "txt_username"), authored);
+}
+
+// A keychain that refuses the password does not stop the login; the address is still kept and
+// the failure is traced (without the password).
+TEST_F(LoginWindow, AFailingKeychainStillSignsInAndKeepsTheAddress) {
+    t.secrets().failing = true;
+    auto w = open();
+    fill(*w, "run@quorvel.test", "s3cret+/=");
+    tap(*w, "loginScreenLogin_btn");
+    t.waitNetworkIdle();
+    EXPECT_EQ(holder->calls, QStringList{"loginComplete"});
+    EXPECT_EQ(GlobalData::loggedPassword.value_or(""), "s3cret+/=");
+    EXPECT_EQ(t.storage().read(LoginScreenController::kStore, "username").value_or(""), "run@quorvel.test");
+    EXPECT_TRUE(t.traces().lines.contains("the password could not be kept in protected storage"));
+    for (const QString& line : t.traces().lines) EXPECT_FALSE(line.contains("s3cret")) << line.toStdString();
+    auto again = open();
+    EXPECT_EQ(text(*again, "txt_username"), "run@quorvel.test");
+    EXPECT_EQ(text(*again, "txt_password"), "");
+}
+
+// The same sign-in with the named store in real files, as on a phone: a new store on the same
+// folder (the next launch) prefills the address, and the file holds no password.
+TEST_F(LoginWindow, TheAddressIsKeptInTheRealFileStore) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    t.runtime().setStorage(std::make_unique<qv::FileStorage>(dir.path()));
+    auto w = open();
+    fill(*w, "run@quorvel.test", "s3cret+/=");
+    tap(*w, "loginScreenLogin_btn");
+    t.waitNetworkIdle();
+    ASSERT_EQ(holder->calls, QStringList{"loginComplete"});
+    t.runtime().setStorage(std::make_unique<qv::FileStorage>(dir.path()));
+    EXPECT_EQ(text(*open(), "txt_username"), "run@quorvel.test");
+    QFile file(dir.filePath(LoginScreenController::kStore + ".ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("run@quorvel.test"));
+    EXPECT_FALSE(bytes.contains("s3cret"));
 }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <set>
 
+#include "platform/app/random_source.h"
 #include "platform/testing/scripted_random.h"
 #include "service/random_text.h"
 #include "service/score_form.h"
@@ -43,6 +44,38 @@ TEST(ScoreForm, RealRecordStandsWhereTheFixedEntrySaysAndDecoysMatchItsShape) {
         keys.insert(text->section(',', 5));
     }
     EXPECT_EQ(keys.size(), 10u) << "each decoy draws its own key characters";
+}
+
+// A random source that always draws the same number.
+class SameDraw : public qv::RandomSource {
+public:
+    explicit SameDraw(double v) : v_(v) {}
+    double next() override { return v_; }
+
+private:
+    double v_;
+};
+
+// A decoy's win flag and stars are random digits like any other: every digit from 0 to 9 can
+// stand there, not only what a real record holds (0 or 1, 0 to 5).
+TEST(ScoreForm, DecoyWinAndStarsFieldsSpanAllTenDigits) {
+    for (const auto& [draw, digit] : {std::pair{0.0, "0"}, std::pair{0.95, "9"}}) {
+        SameDraw random(draw);
+        const ScoreForm f = buildScoreForm({"Runner7", "pw12", 240, 3, 1}, 1767225600123, random);
+        int decoys = 0;
+        for (int s = 1; s <= 10; ++s) {
+            if (s == f.realKeyPosition) continue;
+            const auto text = dev::unscrambleValue(f.slotTexts[size_t(s - 1)]);
+            ASSERT_TRUE(text) << s;
+            const QStringList fields = text->split(',');
+            ASSERT_EQ(fields.size(), 6) << text->toStdString();
+            EXPECT_EQ(fields[2], QString(3, QChar(digit[0]))) << "score digits, draw " << draw;
+            EXPECT_EQ(fields[3], digit) << "win flag, draw " << draw;
+            EXPECT_EQ(fields[4], digit) << "stars, draw " << draw;
+            ++decoys;
+        }
+        EXPECT_EQ(decoys, 9);
+    }
 }
 
 TEST(ScoreForm, WinFlagAndNumbers) {

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 
+#include "platform/testing/scripted_random.h"
 #include "service/protocol.h"
+#include "service/score_form.h"
 #include "service/service_answer.h"
 #include "service/xml_answers.h"
 #include "service/local_service.h"
@@ -68,11 +70,21 @@ TEST(GameServiceFaultsOnPost, DroppedScoreSubmissionIsOneAttemptAndStoresNothing
     ASSERT_TRUE(svc.listen());
     // A warm connection first, so a dropped one could tempt the client into sending again.
     ASSERT_TRUE(exchange(t, recoveryRequest(svc.baseAddress(), "nobody@quorvel.test"))->ok);
-    svc.setFault(script::kLogin, GameService::Fault::DropConnection);
-    const auto r = exchange(t, loginRequest(svc.baseAddress(), dev::kDemoEmail, dev::kDemoPassword));
+    const std::size_t games = svc.games().size();
+    qv::ScriptedRandom random;
+    const ScoreForm form = buildScoreForm({dev::kDemoName, dev::kDemoPassword, 240, 3, 1}, 1767225600123, random);
+    svc.setFault(script::kScore, GameService::Fault::DropConnection);
+    const auto r = exchange(t, scoreRequest(svc.baseAddress(), form.slotTexts));
     ASSERT_TRUE(r.has_value());
     EXPECT_FALSE(r->ok);
-    EXPECT_EQ(svc.requestsTo(script::kLogin).size(), 1u);
+    EXPECT_EQ(svc.requestsTo(script::kScore).size(), 1u);
+    EXPECT_EQ(svc.games().size(), games) << "a dropped submission keeps no game";
+    // The same form without the fault is kept: the drop, not the form, stored nothing.
+    svc.setFault(script::kScore, GameService::Fault::None);
+    const auto kept = exchange(t, scoreRequest(svc.baseAddress(), form.slotTexts));
+    ASSERT_TRUE(kept && kept->ok);
+    EXPECT_EQ(svc.games().size(), games + 1);
+    EXPECT_EQ(svc.requestsTo(script::kScore).size(), 2u);
 }
 
 TEST(GameServiceFaultsOnPost, GarbageAnswerDecodesToNoAnswer) {
