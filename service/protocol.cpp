@@ -49,10 +49,17 @@ qv::HttpRequest get(const QString& address) {
     return r;
 }
 
+// The exchanges that carry the player's password.
+qv::HttpRequest withCredentials(qv::HttpRequest r) {
+    r.carriesCredentials = true;
+    return r;
+}
+
 }  // namespace
 
 qv::HttpRequest loginRequest(const QString& base, const QString& email, const QString& password) {
-    return formPost(scriptAddress(base, script::kLogin), {email, password, QString::fromLatin1(kClientVersion)});
+    return withCredentials(
+        formPost(scriptAddress(base, script::kLogin), {email, password, QString::fromLatin1(kClientVersion)}));
 }
 
 qv::HttpRequest registrationRequest(const QString& base, const QString& playerName, const QString& email,
@@ -60,7 +67,7 @@ qv::HttpRequest registrationRequest(const QString& base, const QString& playerNa
     const QString name = wrapValue(playerName, random);
     const QString mail = wrapValue(email, random);
     const QString pass = wrapValue(password, random);
-    return formPost(scriptAddress(base, script::kRegistration), {name, mail, pass});
+    return withCredentials(formPost(scriptAddress(base, script::kRegistration), {name, mail, pass}));
 }
 
 qv::HttpRequest recoveryRequest(const QString& base, const QString& email) {
@@ -68,7 +75,7 @@ qv::HttpRequest recoveryRequest(const QString& base, const QString& email) {
 }
 
 qv::HttpRequest ownStandingRequest(const QString& base, const QString& playerName, const QString& password) {
-    return formPost(scriptAddress(base, script::kOwnStanding), {playerName, password});
+    return withCredentials(formPost(scriptAddress(base, script::kOwnStanding), {playerName, password}));
 }
 
 qv::HttpRequest topListRequest(const QString& base, qint64 nowMs) {
@@ -91,7 +98,7 @@ QString storedPictureAddress(const QString& base, const QString& pictureKey, qin
 }
 
 qv::HttpRequest scoreRequest(const QString& base, const std::vector<QString>& slotTexts) {
-    return formPost(scriptAddress(base, script::kScore), slotTexts);
+    return withCredentials(formPost(scriptAddress(base, script::kScore), slotTexts));
 }
 
 qv::HttpRequest uploadRequest(const QString& base, const QByteArray& boundary, const QByteArray& body) {

@@ -12,4 +12,8 @@ bool isSecureOrLoopback(const QUrl& url) {
     return url.host() == "localhost" || (addr.setAddress(url.host()) && addr.isLoopback());
 }
 
+bool mayBeSent(const HttpRequest& request) {
+    return !request.carriesCredentials || isSecureOrLoopback(QUrl(request.url, QUrl::StrictMode));
+}
+
 }  // namespace qv

@@ -32,11 +32,16 @@ struct HttpRequest {
     Headers headers;        // extra headers, in order
     QByteArray body;        // POST body (already encoded)
     QByteArray contentType; // POST content type
+    // The request carries a password or the like: it goes only where isSecureOrLoopback allows,
+    // else it ends as an I/O error without a byte sent.
+    bool carriesCredentials = false;
 };
 
 // True for https, or plain http to this machine's loopback: the only ways a password or a
 // service key may travel.
 bool isSecureOrLoopback(const QUrl& url);
+// False for a request that carries credentials to an address where they would travel in clear.
+bool mayBeSent(const HttpRequest& request);
 
 class HttpClient {
 public:

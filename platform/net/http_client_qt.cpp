@@ -9,6 +9,8 @@
 #include <QSslSocket>
 #endif
 
+#include "platform/app/trace.h"
+#include "platform/net/http_answer_reader.h"
 #include "platform/runtime.h"
 #include "platform/time/scheduler.h"
 
@@ -99,114 +101,24 @@ private:
 
     void onRead() {
         if (done_) return;
-        in_ += socket_->readAll();
-        if (in_.size() > QtHttpClient::kMaxAnswerBytes + QtHttpClient::kMaxAnswerHeaderBytes) return fail();
-        parse(false);
+        settle(reader_.feed(socket_->readAll()));
     }
 
     void onClosed() {
         if (done_) return;
-        if (socket_) in_ += socket_->readAll();
-        parse(true);
-        if (!done_) fail();  // the connection closed before the whole answer came
+        if (socket_) reader_.feed(socket_->readAll());
+        settle(reader_.close());
     }
 
-    // Reads as far as the bytes go; closed: no more bytes will come.
-    void parse(bool closed) {
-        for (;;) {
-            if (status_ == 0) {
-                const qsizetype end = in_.indexOf("\r\n\r\n");
-                if (end < 0) {
-                    if (in_.size() > QtHttpClient::kMaxAnswerHeaderBytes) fail();
-                    return;
-                }
-                if (!readHead(in_.left(end))) return fail();
-                in_.remove(0, end + 4);
-                if (status_ >= 100 && status_ < 200) {  // an interim answer: the real one follows
-                    status_ = 0;
-                    continue;
-                }
-            }
-            break;
-        }
-        QByteArray body;
-        if (chunked_) {
-            // Whole chunks leave the buffer as they are read, so every byte is looked at once
-            // however finely a server cuts its answer.
-            qsizetype pos = 0;
-            bool last = false;
-            for (;;) {
-                const qsizetype lineEnd = in_.indexOf("\r\n", pos);
-                if (lineEnd < 0) break;
-                QByteArray sizeText = in_.mid(pos, lineEnd - pos);
-                if (const qsizetype semi = sizeText.indexOf(';'); semi >= 0) sizeText.truncate(semi);
-                bool ok = false;
-                const qlonglong size = sizeText.trimmed().toLongLong(&ok, 16);
-                if (!ok || size < 0 || size > QtHttpClient::kMaxAnswerBytes) return fail();
-                if (size == 0) {  // trailers are not read
-                    last = true;
-                    break;
-                }
-                if (in_.size() < lineEnd + 2 + size + 2) break;
-                if (in_.mid(lineEnd + 2 + size, 2) != "\r\n") return fail();  // the framing is lost
-                body_ += in_.mid(lineEnd + 2, size);
-                if (body_.size() > QtHttpClient::kMaxAnswerBytes) return fail();
-                pos = lineEnd + 2 + size + 2;
-            }
-            in_.remove(0, pos);
-            if (!last) return;
-            body = std::move(body_);
-        } else if (length_ >= 0) {
-            if (in_.size() < length_) return;
-            body = in_.left(length_);
-        } else {
-            if (!closed) return;  // the answer runs to the end of the connection
-            body = in_;
-        }
-        HttpResponse res;
-        res.status = status_;
-        res.ok = status_ >= 200 && status_ < 300;
-        if (res.ok) res.body = std::move(body);
-        end(std::move(res));
-    }
-
-    bool readHead(const QByteArray& head) {
-        const QList<QByteArray> lines = head.split('\n');
-        const QByteArray statusLine = lines.first().trimmed();
-        if (!statusLine.startsWith("HTTP/1.")) return false;
-        const QList<QByteArray> parts = statusLine.split(' ');
-        if (parts.size() < 2 || parts[1].size() != 3) return false;
-        bool ok = false;
-        status_ = parts[1].toInt(&ok);
-        if (!ok || status_ < 100) return false;
-        length_ = -1;
-        chunked_ = false;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const qsizetype colon = lines[i].indexOf(':');
-            if (colon <= 0) return false;
-            const QByteArray name = lines[i].left(colon).trimmed().toLower();
-            const QByteArray value = lines[i].mid(colon + 1).trimmed();
-            if (name == "content-length") {
-                const qlonglong n = value.toLongLong(&ok);
-                if (!ok || n < 0 || n > QtHttpClient::kMaxAnswerBytes) return false;
-                if (length_ >= 0 && length_ != n) return false;  // two lengths: no telling where it ends
-                length_ = qsizetype(n);
-            } else if (name == "transfer-encoding") {
-                chunked_ = value.toLower().endsWith("chunked");
-            }
-        }
-        if (status_ == 204 || status_ == 304) length_ = 0;
-        return true;
+    void settle(HttpAnswerReader::State state) {
+        if (state == HttpAnswerReader::State::Done) end(reader_.response());
+        else if (state == HttpAnswerReader::State::Failed) fail();
     }
 
     Finish finish_;
     QTcpSocket* socket_ = nullptr;
     QByteArray out_;
-    QByteArray in_;
-    QByteArray body_;  // chunked: the chunks read so far
-    int status_ = 0;
-    qsizetype length_ = -1;
-    bool chunked_ = false;
+    HttpAnswerReader reader_;
     bool done_ = false;
 };
 
@@ -232,6 +144,10 @@ void QtHttpClient::deliver(std::weak_ptr<const void> guard, Done done, HttpRespo
 
 void QtHttpClient::send(const HttpRequest& request, std::weak_ptr<const void> guard, Done done) {
     ++pending_;
+    if (!mayBeSent(request)) {
+        trace("http: a request with credentials was not sent: plain http goes to this machine only");
+        return deliver(std::move(guard), std::move(done), HttpResponse{});
+    }
     auto* ex = new Exchange(exchanges_.get(), [this, alive = life_.guard(), guard, done = std::move(done)](HttpResponse res) mutable {
         if (alive.expired()) return;
         deliver(guard, std::move(done), std::move(res));

@@ -5,6 +5,7 @@
 // reads one answer. QNetworkAccessManager is not used for exchanges because it sends a request
 // again by itself when a connection closes before the answer starts, which would make a second
 // attempt (a score handed in twice). Redirects are not followed: a 3xx is an I/O error.
+// Answers are read by HttpAnswerReader (limits there); credentials go only where mayBeSent allows.
 
 #include <QObject>
 #include <memory>
@@ -16,10 +17,6 @@ namespace qv {
 
 class QtHttpClient : public HttpClient {
 public:
-    // Answers larger than this are I/O errors (a picture of the game is far smaller).
-    static constexpr qsizetype kMaxAnswerBytes = 32 * 1024 * 1024;
-    static constexpr qsizetype kMaxAnswerHeaderBytes = 64 * 1024;
-
     QtHttpClient();
     ~QtHttpClient() override;
     void send(const HttpRequest& request, std::weak_ptr<const void> guard, Done done) override;

@@ -67,6 +67,16 @@ TEST(ServiceProtocol, PostBodiesKeepEveryValueExactly) {
     EXPECT_EQ(scoreRequest(kBase, {}).url, "https://games.example.org/tarvolin/ss.php5");
 }
 
+TEST(ServiceProtocol, TheExchangesWithThePasswordAreMarkedAsCarryingCredentials) {
+    qv::ScriptedRandom random;
+    EXPECT_TRUE(loginRequest(kBase, "a@b.co", "pw").carriesCredentials);
+    EXPECT_TRUE(registrationRequest(kBase, "abc", "a@b.co", "pw", random).carriesCredentials);
+    EXPECT_TRUE(ownStandingRequest(kBase, "Runner", "pw").carriesCredentials);
+    EXPECT_TRUE(scoreRequest(kBase, {"Runner,pw,1"}).carriesCredentials);
+    EXPECT_FALSE(topListRequest(kBase, kNow).carriesCredentials);
+    EXPECT_FALSE(recoveryRequest(kBase, "a@b.co").carriesCredentials);
+}
+
 TEST(ServiceProtocol, RegistrationWrapsEachValueWithItsOwnDrawAndSendsNoVersion) {
     qv::ScriptedRandom random;
     // "Qz7" for the name: Q is index 42, z 25, 7 59 of the 62 letters and digits.

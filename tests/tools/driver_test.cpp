@@ -23,6 +23,12 @@ TEST(Driver, ReportsTheFailingLineAndUnknownCommands) {
     EXPECT_EQ(quorvel::dev::splitArguments(R"(type txt_username "a b" c)"), (QStringList{"type", "txt_username", "a b", "c"}));
 }
 
+TEST(Driver, RefusesToStartWithAGameServiceInClearText) {
+    GameDriver d;
+    EXPECT_FALSE(d.run({"setting serverBaseAddress http://198.51.100.7:9", "start"}, {}));
+    EXPECT_TRUE(d.lastError().contains("https")) << d.lastError().toStdString();
+}
+
 TEST(Driver, DumpListsNamesLabelsAndTexts) {
     GameDriver d;
     ASSERT_TRUE(d.run({"start", "wait 100"}, {}));

@@ -219,6 +219,8 @@ bool GameDriver::command(const QString& line) {
         return true;
     }
     if (cmd == "start") {
+        // The same rule as the app's: the password never goes to the service in clear.
+        if (const QString e = checkSettings(t_->settings()); !e.isEmpty()) return fail(e);
         t_->stage().addChild(std::make_shared<Engine>());
         t_->scheduler().runPending();
         return true;

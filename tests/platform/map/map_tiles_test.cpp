@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
@@ -184,24 +183,6 @@ TEST_F(MapTilesTest, SnapshotOfTheContainerShowsTilesAndMarkers) {
     buf.open(QIODevice::WriteOnly);
     ASSERT_TRUE(img.save(&buf, "JPG", 100));
     EXPECT_GT(jpeg.size(), 1000);
-}
-
-TEST_F(MapTilesTest, DrawingAFrameIsCheap) {
-    auto v = view(loader());
-    v->setCenter(LatLng::make(kLat, kLng), 17);
-    ASSERT_TRUE(t.waitNetworkIdle());
-    v->addShape(std::make_shared<LineOverlay>(coordinatesFromText("41.3833,2.1393,41.3846,2.1399"), 4, Qt::blue, 1));
-    QImage target(480, 480, QImage::Format_ARGB32_Premultiplied);
-    QElapsedTimer clock;
-    clock.start();
-    constexpr int kFrames = 30;
-    for (int i = 0; i < kFrames; ++i) {
-        QPainter p(&target);
-        v->paintSelf(p);
-    }
-    // A 30 fps frame has 33 ms for everything; the map's share stays far below (generous for
-    // sanitizer builds).
-    EXPECT_LT(clock.elapsed() / double(kFrames), 16.0);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // chunked bodies, missing, huge or conflicting lengths, broken framing, dropped connections.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -145,12 +145,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nresu\r\n", 64, false, ""},
         AnswerCase{"chunk size that is no number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n",
                    64, false, ""},
+        AnswerCase{"chunk size with a 0x in front",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0x4\r\nresu\r\n0\r\n\r\n", 64, false, ""},
+        AnswerCase{"a 70 KB header in one piece",
+                   "HTTP/1.1 200 OK\r\nX-Pad: " + QByteArray(70 * 1024, 'p') + "\r\nContent-Length: 2\r\n\r\nok", 1 << 20,
+                   false, ""},
         AnswerCase{"chunk data not closed by its line end",
                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabXY3\r\ncde\r\n0\r\n\r\n", 64, false, ""},
         AnswerCase{"server error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 5\r\n\r\noops!", 64, false, ""},
         AnswerCase{"no HTTP at all", "<html>busy</html>", 64, false, ""},
         AnswerCase{"hang-up without a byte", "", 64, false, ""}),
     quorvel::test::NameByWhat());
+
+TEST(HttpClientRequests, CredentialsTravelOnlyOverHttpsOrToThisMachine) {
+    qv::TestRuntime t;
+    // Every connection goes through a "proxy" on 127.0.0.1, so a request for another machine
+    // shows up there and nothing leaves this one.
+    ScriptedServer proxy;
+    ASSERT_TRUE(proxy.listen());
+    const quint16 proxyPort = quint16(QUrl(proxy.address()).port());
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxyPort));
+    qv::HttpRequest login = getOf("http://198.51.100.7:9/tarvolin/ua.php");
+    login.method = qv::HttpRequest::Method::Post;
+    login.body = "var1=a&var2=secret";
+    login.carriesCredentials = true;
+    const auto refused = fetch(t, login, 3000);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(proxy.connections(), 0);
+    EXPECT_FALSE(t.traces().lines.isEmpty());
+    for (const QString& l : t.traces().lines) EXPECT_FALSE(l.contains("secret")) << l.toStdString();
+    // The same request without credentials is sent, so the proxy would have seen the one above.
+    login.carriesCredentials = false;
+    fetch(t, login, 3000);
+    EXPECT_EQ(proxy.connections(), 1);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
 
 TEST(HttpClientRequests, AHeaderWithALineBreakIsNeverSent) {
     qv::TestRuntime t;
@@ -191,9 +221,9 @@ TEST(HttpClientRequests, HeadersGoInTheirOrderAndTheBodyUnchanged) {
                                         r.body);
 }
 
-// A server that feeds a long answer as a stream of one-byte chunks must not stall the game's one
-// thread: the client reads each byte of framing once, not again on every arrival.
-TEST(HttpClientAnswersAtLength, ManyTinyChunksAreReadInLinearTime) {
+// A long answer fed as a stream of one-byte chunks comes whole. (That reading it stays linear is
+// measured by tools/http_bench.)
+TEST(HttpClientAnswersAtLength, ManyTinyChunksAreReadWhole) {
     qv::TestRuntime t;
     ScriptedServer server;
     ASSERT_TRUE(server.listen());
@@ -203,13 +233,10 @@ TEST(HttpClientAnswersAtLength, ManyTinyChunksAreReadInLinearTime) {
     server.pieces.push_back("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
     for (int i = 0; i < 256; ++i) server.pieces.push_back(chunk);  // 1 MiB of body in 6 MiB of framing
     server.pieces.push_back("0\r\n\r\n");
-    QElapsedTimer clock;
-    clock.start();
     const auto r = fetch(t, getOf(server.address()), 60000);
     ASSERT_TRUE(r.has_value());
     EXPECT_TRUE(r->ok);
     EXPECT_EQ(r->body, QByteArray(256 * 4096, 'x'));
-    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 }  // namespace
