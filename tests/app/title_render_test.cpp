@@ -6,7 +6,7 @@
 #include "app/engine.h"
 #include "app/title_screen_controller.h"
 #include "platform/timeline/movie_clip.h"
-#include "app/guide_screen_controller.h"
+#include "core/guide_screen_controller.h"
 #include "service/login_screen_controller.h"
 #include "service/register_screen_controller.h"
 #include "support/game_fixture.h"

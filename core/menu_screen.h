@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/base/subscription.h"
 #include "platform/sound/sound_system.h"
 #include "platform/timeline/movie_clip.h"
@@ -15,7 +15,7 @@ namespace quorvel {
 
 class GuideScreenController;
 
-class MenuScreen : public qv::MovieClip, public ScreenHost {
+class MenuScreen : public qv::MovieClip, public GuideHolder {
 public:
     MenuScreen();
     // Shows the state's frame label: "pregame", "withstop" or "nostop". Called by Engine and the
