@@ -126,11 +126,12 @@ QByteArray statusText(int status) {
     }
 }
 
-QByteArray answerBytes(int status, const QByteArray& contentType, const QByteArray& body, bool keepAlive) {
+QByteArray answerBytes(int status, const QByteArray& contentType, const QByteArray& body, bool keepAlive,
+                       const QByteArray& cacheControl) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + statusText(status) + "\r\n";
     if (!contentType.isEmpty()) out += "Content-Type: " + contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    out += "Cache-Control: no-store\r\n";
+    out += "Cache-Control: " + cacheControl + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
     out += body;
