@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qv::NmeaReplayProvider provider(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
                                     qv::NmeaClock::Scheduler);
     auto source = provider.create();
-    auto guard = std::make_shared<int>(0);
-    source->subscribe(guard, [](const qv::LocationFix&) {});
+    const auto subscription = source->subscribe([](const qv::LocationFix&) {});
     // A log of this size holds at most this many epochs. Time jumps a day at a time, without
     // the frames in between, and each jump plays the epochs due by then.
     qv::Scheduler& clock = t->scheduler();
