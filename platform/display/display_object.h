@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/lifetime_token.h"
+
 class QPainter;
 
 namespace qv {
@@ -34,7 +36,6 @@ struct ColorTransform {
     // Every pixel takes the colour (0xRRGGBB) by amount 0..1 and keeps its alpha.
     static ColorTransform tint(unsigned colour, double amount);
     static ColorTransform lerp(const ColorTransform& a, const ColorTransform& b, double t);
-    ColorTransform concat(const ColorTransform& inner) const;  // this applied after inner
     bool operator==(const ColorTransform&) const = default;
 };
 
@@ -105,15 +106,13 @@ public:
     template <class T> T* child(const QString& nameOrPath) const {
         return dynamic_cast<T*>(childByName(nameOrPath));
     }
-    // Depth-first search of the whole subtree for an instance name.
-    DisplayObject* findDescendant(const QString& name) const;
     template <class T> std::shared_ptr<T> sharedAs() {
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }
 
     // A weak handle for callbacks that may outlive this object; valid from the constructor on
     // (unlike weak_from_this) and expired once the object is destroyed.
-    std::weak_ptr<const void> guard() const { return life_; }
+    std::weak_ptr<const void> guard() const { return life_.guard(); }
 
     // Called by the host that holds a screen: to this object's display parent as a host.
     template <class T> T* host() const { return dynamic_cast<T*>(parent_); }
@@ -220,7 +219,7 @@ private:
     std::uint64_t outerStamp_ = epoch_;
     std::shared_ptr<void> renderCache_;  // the renderer's pictures of this object
     static inline std::uint64_t epoch_ = 1;
-    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+    LifetimeToken life_;
 };
 
 // An empty container (Flash's Sprite).

@@ -1,6 +1,8 @@
 // Tile loading through QNetworkAccessManager, a QNetworkDiskCache used as a plain store of
 // tile pictures by name, and an LRU of decoded tiles.
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/app/settings.h"
+#include "platform/base/lifetime_token.h"
 #include "platform/map/tile_loader.h"
 #include "platform/net/http_client.h"
 #include "platform/runtime.h"
@@ -66,7 +69,7 @@ struct TileLoader::Impl {
     };
     std::unordered_map<QString, Entry> memory;
     std::unordered_map<QString, std::vector<Waiter>> inFlight;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    LifetimeToken life;
 
     void remember(const QString& name, const QImage& img) {
         if (options.memoryTiles <= 0) return;
@@ -129,11 +132,19 @@ TileLoader::TileLoader(Options options) : impl_(std::make_unique<Impl>()) {
         impl_->disk = new QNetworkDiskCache(&impl_->nam);
         impl_->disk->setCacheDirectory(impl_->options.diskCacheDir);
         impl_->disk->setMaximumCacheSize(impl_->options.diskCacheBytes);
+        // Earlier versions kept tiles under their whole address, key included: such a cache is
+        // emptied once, and a mark says the folder holds tiles by name only.
+        const QString mark = impl_->options.diskCacheDir + "/tiles-by-name";
+        if (!QFileInfo::exists(mark)) {
+            impl_->disk->clear();
+            QFile f(mark);
+            if (f.open(QIODevice::WriteOnly)) f.write("tiles are kept under their address without the key\n");
+        }
     }
 }
 
 TileLoader::~TileLoader() {
-    *impl_->alive = false;
+    impl_->life.end();
     g_pendingEverywhere -= int(impl_->inFlight.size());
     impl_->inFlight.clear();
 }
@@ -203,7 +214,7 @@ void TileLoader::fetch(const Request& request, std::weak_ptr<const void> guard,
     QTimer::singleShot(impl_->options.timeoutMs, reply, [reply] { reply->abort(); });
 
     Impl* impl = impl_.get();
-    std::weak_ptr<bool> alive = impl_->alive;
+    const auto alive = impl_->life.guard();
     QObject::connect(reply, &QNetworkReply::finished, reply, [impl, alive, reply, name, body] {
         reply->deleteLater();
         if (alive.expired()) return;
@@ -222,10 +233,5 @@ void TileLoader::fetch(const Request& request, std::weak_ptr<const void> guard,
 int TileLoader::pending() const { return int(impl_->inFlight.size()); }
 int TileLoader::pendingEverywhere() { return g_pendingEverywhere; }
 int TileLoader::memoryCount() const { return int(impl_->memory.size()); }
-
-void TileLoader::clearMemory() {
-    impl_->memory.clear();
-    impl_->lru.clear();
-}
 
 }  // namespace qv
