@@ -31,11 +31,13 @@ struct Stats {
     double mean = 0, max = 0, median = 0;
 };
 
-template <class Fn> Stats timeRuns(int n, Fn fn) {
+// Times fn n times; `untimed` runs before each time and is left out.
+template <class Fn, class Untimed> Stats timeRuns(int n, Fn fn, Untimed untimed) {
     Stats s;
     double total = 0;
     std::vector<double> times;
     for (int i = 0; i < n; ++i) {
+        untimed();
         QElapsedTimer t;
         t.start();
         fn();
@@ -50,33 +52,24 @@ template <class Fn> Stats timeRuns(int n, Fn fn) {
     return s;
 }
 
+template <class Fn> Stats timeRuns(int n, Fn fn) {
+    return timeRuns(n, fn, [] {});
+}
+
 // Draws the stage the way the window does (antialiased, smooth bitmaps) into one reused image,
 // the game moving on by one display frame before each (not timed), as it does on screen.
 Stats timeFrames(GameDriver& d, int n) {
     QImage img(qv::Stage::kWidth, qv::Stage::kHeight, QImage::Format_ARGB32_Premultiplied);
-    Stats s;
-    double total = 0;
-    std::vector<double> times;
-    for (int i = 0; i < n; ++i) {
-        d.runtime().advance(1000 / qv::Scheduler::kFrameRate);
-        QElapsedTimer t;
-        t.start();
-        {
+    return timeRuns(
+        n,
+        [&] {
             img.fill(Qt::black);
             QPainter p(&img);
             p.setRenderHint(QPainter::Antialiasing);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             qv::Renderer::drawStage(p, d.runtime().stage(), QTransform());
-        }
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        total += ms;
-        times.push_back(ms);
-        s.max = std::max(s.max, ms);
-    }
-    s.mean = total / std::max(1, n);
-    std::sort(times.begin(), times.end());
-    s.median = times.empty() ? 0 : times[times.size() / 2];
-    return s;
+        },
+        [&] { d.runtime().advance(1000 / qv::Scheduler::kFrameRate); });
 }
 
 // The reference: one opaque fill of a whole frame with QPainter.
