@@ -379,6 +379,7 @@ TEST_F(Profile, ADestroyedProfileIgnoresItsAnswers) {
 // Against the game service itself: a player's own games and the pictures the runs stored.
 TEST_F(Profile, ShowsAPlayersGamesFromTheGameService) {
     dev::GameService service;
+    service.keepRequests();  // the test reads what the game sent
     ASSERT_TRUE(service.listen(0));
     t.settings().set("serverBaseAddress", service.baseAddress());
     const qint64 id = service.addAccount("Runner7", "run@quorvel.test", "pw");

@@ -1,7 +1,7 @@
 // The local game service for local play: the demo account and players on 127.0.0.1.
 //
 //   game_service [PORT]        (default 8642)
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 
@@ -9,7 +9,9 @@
 #include "tools/lib/game_service.h"
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The demo players' map pictures are drawn at start-up: fonts and painting, no window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     quint16 port = 8642;
     if (args.size() > 1 || (args.size() == 1 && (args[0] == "-h" || args[0] == "--help"))) {
