@@ -147,6 +147,9 @@ protected:
         env.insert("XDG_CONFIG_HOME", home_.path() + "/config");
         env.insert("XDG_DATA_HOME", home_.path() + "/data");
         env.insert("XDG_CACHE_HOME", home_.path() + "/cache");
+        // Without a session bus of the test's own, none is started on the test's display: its
+        // keyring would open a password prompt over the window.
+        if (!env.contains("DBUS_SESSION_BUS_ADDRESS")) env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         return env;
     }
 
@@ -238,7 +241,7 @@ protected:
 // the named objects the test looks at and clicks.
 struct Expected {
     QImage title, login, typed, menu;
-    QRect start, username, loginButton, password, play;
+    QRect start, username, loginButton, password, play, welcome;
 };
 
 Expected renderExpected() {
@@ -266,12 +269,13 @@ Expected renderExpected() {
     run({"tap loginScreenLogin_btn", "idle", "wait 3000", "idle"});
     e.menu = d.runtime().renderStage().convertToFormat(QImage::Format_RGB32);
     e.play = bounds("play_btn");
+    e.welcome = bounds("welcome_txt");
     return e;
 }
 
 TEST_F(RealWindow, FollowsTheGameFromTheTitleIntroThroughLoginToThePlayerMenu) {
     const Expected e = renderExpected();
-    for (QRect r : {e.start, e.username, e.password, e.loginButton, e.play}) ASSERT_FALSE(r.isEmpty());
+    for (QRect r : {e.start, e.username, e.password, e.loginButton, e.play, e.welcome}) ASSERT_FALSE(r.isEmpty());
     // The regions tell the screens apart, or matching them would prove nothing.
     ASSERT_GT(meanDifference(e.title, e.login, e.username), kDifferent);
     ASSERT_GT(meanDifference(e.login, e.typed, e.username), kDifferent / 3);
@@ -305,6 +309,7 @@ TEST_F(RealWindow, FollowsTheGameFromTheTitleIntroThroughLoginToThePlayerMenu) {
 
     click(QRectF(e.loginButton).center());
     EXPECT_LT(waitToShow(e.menu, e.play, 60000), kSame) << "the login did not reach the player menu";
+    EXPECT_LT(waitToShow(e.menu, e.welcome, 10000), kSame) << "the player menu's greeting is not shown";
     EXPECT_EQ(app_.state(), QProcess::Running);
 }
 
