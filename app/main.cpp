@@ -7,7 +7,7 @@
 
 #include "app/app_setup.h"
 #include "app/engine.h"
-#include "app/global_data.h"
+#include "core/global_data.h"
 #include "platform/app/qt_app_control.h"
 #include "platform/app/qt_driver.h"
 #include "platform/app/random_source.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
 
     qv::QtDriver driver(runtime.scheduler());
     qv::StageWindow window(runtime.stage(), quorvel::kGameName);
-    driver.setRepaint([&window] { window.update(); });
+    driver.setRepaint([&window] { window.frameDone(); });
     runtime.stage().addChild(std::make_shared<quorvel::Engine>());
     window.show();
     const int code = app.exec();

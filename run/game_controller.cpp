@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/global_data.h"
-#include "app/menu_screen.h"
+#include "core/global_data.h"
+#include "core/menu_screen.h"
 #include "platform/app/random_source.h"
 #include "platform/app/settings.h"
 #include "platform/display/text_field.h"
@@ -214,7 +214,9 @@ void GameController::updateMap(double latitude, double longitude) {
     if (runClip && runClip->currentLabel() != "end") {
         runClip->gotoAndStop("end");
         countdown_mc->initializeCountdown();
-        countdownIntro_.play(countdown_mc, timeLimitText_gfx->shared_from_this(), captionRestX_);
+        auto* backing = childByName("countdownBacking_gfx");
+        countdownIntro_.play(countdown_mc, timeLimitText_gfx->shared_from_this(), captionRestX_,
+                             backing ? backing->shared_from_this() : nullptr);
     }
 }
 
