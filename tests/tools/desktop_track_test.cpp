@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 
-#include "app/global_data.h"
+#include "core/global_data.h"
 #include "tools/lib/game_driver.h"
 
 using quorvel::GlobalData;
