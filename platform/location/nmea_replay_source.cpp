@@ -132,7 +132,7 @@ void NmeaReplaySource::makeQtSource() {
     replay_->qtSource->setUserEquivalentRangeError(kRangeError);
     replay_->qtSource->setDevice(&replay_->qtDevice);
     replay_->qtSource->setUpdateInterval(interval_);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = life_.guard();
     const int generation = generation_;
     QObject::connect(replay_->qtSource.get(), &QGeoPositionInfoSource::positionUpdated, replay_->qtSource.get(),
                      [this, alive, generation](const QGeoPositionInfo& info) {
@@ -163,8 +163,7 @@ void NmeaReplaySource::restartRecording() {
 }
 
 NmeaReplaySource::~NmeaReplaySource() {
-    *alive_ = false;
-    alive_.reset();
+    life_.end();
     stop();
 }
 
@@ -185,7 +184,7 @@ void NmeaReplaySource::setRequestedUpdateInterval(int ms) {
     // A fix held for the old interval goes out at the new interval's first tick.
     replay_->lastIntervalEmpty = !replay_->pending;
     if (interval_ > 0) {
-        std::weak_ptr<bool> alive = alive_;
+        const auto alive = life_.guard();
         replay_->intervalTimer = rt().scheduler().addTimer(interval_, true, [this, alive] {
             if (!alive.expired()) intervalTick();
         });
@@ -232,7 +231,7 @@ void NmeaReplaySource::stop() {
 }
 
 void NmeaReplaySource::scheduleNext(long long delayMs) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = life_.guard();
     replay_->epochTimer = rt().scheduler().addTimer(delayMs, false, [this, alive] {
         if (alive.expired()) return;
         replay_->epochTimer = 0;

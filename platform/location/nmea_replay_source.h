@@ -65,7 +65,7 @@ private:
     bool armed_ = true;     // may play (false until the first restart with ReplayStart::OnRestart)
     int generation_ = 0;    // one per playing from the beginning
     int delivered_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifetimeToken life_;
 };
 
 class NmeaReplayProvider : public LocationProvider {

@@ -28,8 +28,8 @@ TEST(DesktopTrack, WaitsForTheGpsTestWinsTheGameAndStartsOverWithEachRun) {
     ASSERT_TRUE(run({"nmea " QV_SOURCE_DIR "/tools/tracks/five_levels.nmea", "local-service", "local-tiles", "start"}));
     ASSERT_TRUE(GlobalData::geo);
     std::vector<double> heard;  // fix times, as recorded
-    auto life = std::make_shared<int>(0);
-    GlobalData::geo->subscribe(life, [&](const qv::LocationFix& f) { heard.push_back(f.timestamp); });
+    const qv::Subscription listening =
+        GlobalData::geo->subscribe([&](const qv::LocationFix& f) { heard.push_back(f.timestamp); });
 
     ASSERT_TRUE(run({"wait 600000"}));  // ten minutes at the title
     EXPECT_TRUE(heard.empty()) << "the track plays before any run";
