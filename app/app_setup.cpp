@@ -37,6 +37,4 @@ std::unique_ptr<qv::LocationProvider> makeLocationProvider(const qv::Settings& s
                                     qv::ReplayStart::OnRestart);
 }
 
-void registerGameClasses() {}
-
 }  // namespace quorvel
