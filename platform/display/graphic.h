@@ -19,12 +19,15 @@ public:
     SvgGraphic(std::shared_ptr<QSvgRenderer> renderer, QSizeF size);
     void paintSelf(QPainter& p) override;
     QRectF selfBounds() const override { return QRectF(QPointF(0, 0), size_); }
+    // Known once the art has been drawn.
+    QRectF opaqueArea() const override { return opaque_ ? selfBounds() : QRectF(); }
 
 private:
     std::shared_ptr<QSvgRenderer> renderer_;
     QSizeF size_;
     QImage cache_;
     double cacheScale_ = 0;
+    bool opaque_ = false;
 };
 
 // An authored shape: rectangle (optionally rounded), ellipse or polygon, fill and stroke.
@@ -45,11 +48,26 @@ public:
     QRectF selfBounds() const override;
     bool hitSelf(QPointF local) const override;
     QRectF opaqueArea() const override;
-    void setFill(QColor c) { spec_.fill = c; touchContent(); }
+    void setFill(QColor c) {
+        spec_.fill = c;
+        picture_ = {};
+        touchContent();
+    }
     const ShapeSpec& spec() const { return spec_; }
 
 private:
+    void drawShape(QPainter& p) const;
     ShapeSpec spec_;
+    // Curved and stroked shapes are kept as a picture in device pixels once they are drawn twice
+    // the same way (scale, offset within a pixel, opacity, antialiasing).
+    struct PictureKey {
+        double sx = 0, sy = 0, fx = 0, fy = 0, opacity = 0;
+        bool antialiased = false;
+        bool operator==(const PictureKey&) const = default;
+    };
+    PictureKey seen_;
+    PictureKey pictureKey_;
+    QImage picture_;
 };
 
 // A bitmap at (0, 0), drawn smoothly when scaled.

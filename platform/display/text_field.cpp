@@ -158,7 +158,9 @@ void TextField::backspace() {
 
 void TextField::paintSelf(QPainter& p) {
     if (box_.isEmpty()) return;
-    const QTransform& t = p.worldTransform();
+    // The device transform includes the screen's pixel ratio: art made at the world scale alone
+    // would be drawn small and scaled up, blurred, on a 2x or 3x screen.
+    const QTransform& t = p.deviceTransform();
     const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
     const double q = std::clamp(std::ceil(scale * 4.0) / 4.0, 0.25, 8.0);
     if (cache_.isNull() || q != cacheScale_) {
