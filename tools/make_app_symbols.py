@@ -145,15 +145,16 @@ button('LoginCloseButton','X',wd=44,h=44,fill=SLATE)
 button('LoginButton','LOG IN',wd=200,h=50)
 button('LoginRegisterButton','NEW PLAYER',wd=196,h=40,fill=SLATE,size=14)
 button('LoginRecoverButton','FORGOT PASSWORD',wd=196,h=40,fill=SLATE,size=14)
-def field(name, value, x, y, password=False):
+def field(name, value, x, y, password=False, email=False):
+    kind={'email':True} if email else {}
     return [rect(x,y,360,44,WHITE,radius=6),
-            text(name,value,x+8,y,344,44,size=20,color=NAVY,align='left',input=True,password=password,restrict='^ ',maxChars=80)]
+            text(name,value,x+8,y,344,44,size=20,color=NAVY,align='left',input=True,password=password,restrict='^ ',maxChars=80,**kind)]
 w('LoginScreenController',{'frames':1,'children':[
     backdrop(),
     rect(-220,-250,440,440,PANEL,radius=16,stroke=ORANGE,sw=3,blocker=True),
     text(None,'LOG IN',-200,-230,400,40,size=28,bold=True,color=ORANGE),
     text(None,'E-MAIL',-180,-170,360,24,size=15,align='left',color='#C0FFFFFF'),
-    *field('txt_username','your@email.com',-180,-144),
+    *field('txt_username','your@email.com',-180,-144,email=True),
     text(None,'PASSWORD',-180,-90,360,24,size=15,align='left',color='#C0FFFFFF'),
     *field('txt_password','password',-180,-64,password=True),
     text('status_txt','',-200,-10,400,30,size=16,color='#FFD1B0'),

@@ -1,8 +1,10 @@
-// The game window: stage drawing and touch and key input.
+// The game window: stage drawing and touch, key and input-method input.
 #include "platform/app/stage_window.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
@@ -12,7 +14,7 @@
 
 namespace qv {
 
-StageWindow::StageWindow(Stage& stage, const QString& title) : stage_(stage) {
+StageWindow::StageWindow(Stage& stage, const QString& title) : stage_(stage), input_(stage) {
     setTitle(title);
     resize(480, 800);
 }
@@ -28,7 +30,21 @@ QTransform StageWindow::stageToWindow() const {
 
 QPointF StageWindow::toStage(QPointF p) const { return stageToWindow().inverted().map(p); }
 
+bool StageWindow::event(QEvent* e) {
+    if (e->type() == QEvent::InputMethodQuery) {
+        input_.answer(*static_cast<QInputMethodQueryEvent*>(e), stageToWindow());
+        return true;
+    }
+    if (e->type() == QEvent::InputMethod) {
+        input_.apply(*static_cast<QInputMethodEvent*>(e));
+        e->accept();
+        return true;
+    }
+    return QRasterWindow::event(e);
+}
+
 void StageWindow::paintEvent(QPaintEvent*) {
+    input_.syncFocus();  // a field may have left the stage in this frame
     QPainter p(this);
     p.fillRect(QRect(0, 0, width(), height()), Qt::black);
     const QTransform t = stageToWindow();
@@ -42,6 +58,7 @@ void StageWindow::paintEvent(QPaintEvent*) {
 void StageWindow::mousePressEvent(QMouseEvent* e) {
     down_ = true;
     stage_.touchBegin(toStage(e->position()));
+    input_.syncFocus();
 }
 
 void StageWindow::mouseMoveEvent(QMouseEvent* e) {
@@ -57,7 +74,10 @@ void StageWindow::touchEvent(QTouchEvent* e) {
     for (const auto& pt : e->points()) {
         const QPointF s = toStage(pt.position());
         switch (pt.state()) {
-        case QEventPoint::Pressed: stage_.touchBegin(s); break;
+        case QEventPoint::Pressed:
+            stage_.touchBegin(s);
+            input_.syncFocus();
+            break;
         case QEventPoint::Updated: stage_.touchMove(s); break;
         case QEventPoint::Released: stage_.touchEnd(s); break;
         default: break;

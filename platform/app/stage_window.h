@@ -4,17 +4,21 @@
 #include <QRasterWindow>
 #include <QString>
 
+#include "platform/app/stage_input_method.h"
+
 namespace qv {
 
 class Stage;
 
 // The game window: the 480 x 800 stage scaled to fit with its aspect kept; mouse and touch map
-// to stage touches, keys go to the focused input field.
+// to stage touches, keys and the input method's text go to the focused input field.
 class StageWindow : public QRasterWindow {
 public:
     StageWindow(Stage& stage, const QString& title);
+    StageInputMethod& stageInput() { return input_; }
 
 protected:
+    bool event(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
@@ -26,6 +30,7 @@ private:
     QTransform stageToWindow() const;
     QPointF toStage(QPointF windowPoint) const;
     Stage& stage_;
+    StageInputMethod input_;
     bool down_ = false;
 };
 

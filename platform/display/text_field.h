@@ -44,6 +44,9 @@ public:
     void setMaxChars(int n) { maxChars_ = n; }
     void setPassword(bool v) { password_ = v; touchContent(); cache_ = {}; }
     bool password() const { return password_; }
+    // The field takes an e-mail address (a phone offers its e-mail keyboard).
+    void setEmailInput(bool v) { email_ = v; }
+    bool emailInput() const { return email_; }
     // Typed or pasted text: characters outside the pattern and beyond maxChars are dropped.
     void typeText(const QString& t);
     void backspace();
@@ -66,6 +69,7 @@ private:
     bool isHtml_ = false;
     bool input_ = false;
     bool password_ = false;
+    bool email_ = false;
     QString restrict_;
     int maxChars_ = 0;
     QImage cache_;

@@ -109,6 +109,7 @@ void parseText(const QJsonObject& t, ChildSpec& spec, const Ctx& c, const QStrin
     spec.textHtml = t.value("html").toBool(false);
     spec.textInput = t.value("input").toBool(false);
     spec.textPassword = t.value("password").toBool(false);
+    spec.textEmail = t.value("email").toBool(false);
     spec.textRestrict = t.value("restrict").toString();
     spec.textMaxChars = t.value("maxChars").toInt(0);
 }

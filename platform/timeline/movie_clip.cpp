@@ -204,6 +204,7 @@ std::shared_ptr<DisplayObject> makeChild(const ChildSpec& spec) {
         auto tf = std::make_shared<TextField>(spec.textBox, spec.textFormat);
         tf->setInput(spec.textInput);
         tf->setPassword(spec.textPassword);
+        tf->setEmailInput(spec.textEmail);
         tf->setRestrict(spec.textRestrict);
         tf->setMaxChars(spec.textMaxChars);
         if (spec.textHtml) tf->setHtmlText(spec.textValue);

@@ -34,7 +34,7 @@ struct ChildSpec {
     QSizeF textBox;
     TextFormat textFormat;
     QString textValue;
-    bool textHtml = false, textInput = false, textPassword = false;
+    bool textHtml = false, textInput = false, textPassword = false, textEmail = false;
     QString textRestrict;
     int textMaxChars = 0;
     // placement

@@ -10,6 +10,7 @@
 #include "app/menu_screen.h"
 #include "app/title_screen_controller.h"
 #include "app/upate_screen_controller.h"
+#include "platform/display/text_field.h"
 #include "platform/timeline/library.h"
 #include "service/login_screen_controller.h"
 #include "service/player_menu_screen_controller.h"
@@ -83,4 +84,29 @@ TEST_F(Assets, EveryLibrarySoundHasAFile) {
                           "Level4Sound", "LastRoundSound", "CheckpointSound", "LevelCompleteSound", "SecondsLeftSound",
                           "RunFasterSound", "TooFastSound", "StarSound", "GameOverSound", "WinSound"})
         EXPECT_TRUE(qv::rt().library().hasSound(s)) << s;
+}
+
+TEST_F(Assets, AccountFieldsAskForTheRightKeyboard) {
+    // symbol, field, takes an e-mail address, hides what is typed
+    const struct {
+        const char* symbol;
+        const char* field;
+        bool email, password;
+    } fields[] = {
+        {"LoginScreenController", "txt_username", true, false},
+        {"LoginScreenController", "txt_password", false, true},
+        {"RegisterScreenController", "txt_playername", false, false},
+        {"RegisterScreenController", "txt_username", true, false},
+        {"RegisterScreenController", "txt_password", false, true},
+        {"RegisterScreenController", "txt_repassword", false, true},
+        {"RecoverScreenController", "txt_email", true, false},
+    };
+    for (const auto& f : fields) {
+        auto screen = qv::rt().library().instantiate(f.symbol);
+        ASSERT_TRUE(screen) << f.symbol;
+        auto* tf = dynamic_cast<qv::TextField*>(screen->childByName(f.field));
+        ASSERT_TRUE(tf && tf->isInput()) << f.symbol << "." << f.field;
+        EXPECT_EQ(tf->emailInput(), f.email) << f.symbol << "." << f.field;
+        EXPECT_EQ(tf->password(), f.password) << f.symbol << "." << f.field;
+    }
 }

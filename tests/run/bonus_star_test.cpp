@@ -71,14 +71,20 @@ TEST_F(RunStar, FirstMovementFixShowsTheStarAndTheZoomButton) {
     auto p = probe();
     EXPECT_TRUE(p.zoomButton()->visible());
     EXPECT_TRUE(p.zoomButton()->hasTapHandler());
-    ASSERT_TRUE(p.map()->contains(p.poiRectangle()));
-    ASSERT_TRUE(p.map()->contains(p.poi4()));
-    // Square above the line (overlays), icon above the runner (markers).
-    const auto shapes = p.map()->shapes();
-    EXPECT_EQ(shapes.back().get(), p.poi4());
-    auto overlayEnd = std::find_if(shapes.begin(), shapes.end(), [](auto& s) { return dynamic_cast<qv::ImageMarker*>(s.get()); });
-    ASSERT_NE(overlayEnd, shapes.begin());
-    EXPECT_EQ((overlayEnd - 1)->get(), p.poiRectangle());
+    // At every movement fix: square above the new line (overlays), icon above the new runner and
+    // breadcrumb (markers).
+    for (int fix = 1; fix <= 3; ++fix) {
+        SCOPED_TRACE(fix);
+        if (fix > 1) move(kLat - 0.0001 * fix, kLon);  // away from the star
+        p = probe();
+        ASSERT_TRUE(p.map()->contains(p.poiRectangle()));
+        ASSERT_TRUE(p.map()->contains(p.poi4()));
+        const auto shapes = p.map()->shapes();
+        EXPECT_EQ(shapes.back().get(), p.poi4());
+        auto overlayEnd = std::find_if(shapes.begin(), shapes.end(), [](auto& s) { return dynamic_cast<qv::ImageMarker*>(s.get()); });
+        ASSERT_NE(overlayEnd, shapes.begin());
+        EXPECT_EQ((overlayEnd - 1)->get(), p.poiRectangle());
+    }
 }
 
 TEST_F(RunStar, TheRunnerIsTestedAsTheSourceGaveHimNotRounded) {
@@ -218,6 +224,15 @@ TEST_F(RunStar, DisableStarSwitchesTheZoomOffButTheStarCanStillBeCollected) {
     moveToStar();
     EXPECT_TRUE(probe().bonusItemCollected());
     EXPECT_EQ(probe().scoreBar()->stars, 1);
+    // Off for the rest of this level only: the next level has its zoom back.
+    move(kLat - kLevel1Done, kLon);
+    ASSERT_EQ(probe().level(), 2);
+    EXPECT_FALSE(probe().isStarDisabled());
+    startWithStarNorth();
+    move(kLat + 0.0001, kLon);
+    EXPECT_TRUE(probe().zoomButton()->visible());
+    EXPECT_TRUE(tap(probe().zoomButton()));
+    EXPECT_EQ(probe().map()->zoom(), 18);
 }
 
 TEST_F(RunStar, CountdownSwitchesTheZoomOffAtTwentyFiveSecondsLeft) {

@@ -40,9 +40,9 @@ TEST_F(RunEnd, EveryReasonEndsOnItsResultScreen) {
         SCOPED_TRACE(c.reason);
         freshRun();
         menu->showState("withstop");
-        for (double u : {0.9, 0.5, 0.9, 0.5, 0.1}) t.random().push(u);  // star east of the start
+        for (double u : {0.2, 0.9, 0.7, 0.0, 0.6}) t.random().push(u);  // star 0.00045 degrees north
         startLevelAt(kLat, kLon);
-        move(kLat + 0.00045, kLon);  // 10 points
+        move(kLat + 0.00045, kLon);  // 10 points and the star
         t.sounds().events.clear();
         const std::size_t listeners = src().subscriberCount();
         game->initGameOver(c.reason);
@@ -60,7 +60,7 @@ TEST_F(RunEnd, EveryReasonEndsOnItsResultScreen) {
         EXPECT_EQ(screen->x(), 0);
         EXPECT_EQ(screen->levels, 1);
         EXPECT_EQ(screen->score, 10);
-        EXPECT_EQ(screen->stars, 0);
+        EXPECT_EQ(screen->stars, 1);
         EXPECT_EQ(screen->user, "runner7");
         EXPECT_FALSE(screen->mapPicByteArray.isEmpty());
         if (c.text) {
@@ -102,6 +102,27 @@ TEST_F(RunEnd, EndingWhileZoomedReturnsTheViewToTheStart) {
     auto p = probe();
     EXPECT_EQ(p.map()->zoom(), 17);
     EXPECT_EQ(p.map()->center(), qv::LatLng::make(kLat, kLon));
+    EXPECT_FALSE(p.isStarZoomed());
+}
+
+// The win ends level 5 while the view is zoomed onto its star: back to level 5's start at 13.
+TEST_F(RunEnd, AWinWhileZoomedReturnsTheViewToTheLastLevelsStart) {
+    passGpsTest();
+    double lat = kLat;
+    for (int level = 1; level <= 5; ++level) {
+        lat += 0.05;
+        startLevelAt(lat, kLon);
+        move(lat + 0.00001, kLon);
+        if (level == 5) {
+            ASSERT_TRUE(t.stage().tapObject(probe().zoomButton()));
+            ASSERT_EQ(probe().map()->zoom(), 18);
+        }
+        move(lat + kLevel1Done * double(1 << (level - 1)), kLon);
+    }
+    auto p = probe();
+    ASSERT_NE(p.winGame(), nullptr);
+    EXPECT_EQ(p.map()->zoom(), 13);
+    EXPECT_EQ(p.map()->center(), qv::LatLng::make(lat, kLon));
     EXPECT_FALSE(p.isStarZoomed());
 }
 

@@ -144,8 +144,16 @@ TEST_F(RunIntake, TheThirdSpeedWarningsFixIsNotAppliedToTheMap) {
     for (int i = 1; i <= 7; ++i) move(kLat + 0.00001 * i, kLon, 0.5);
     ASSERT_FALSE(game->gameFinished);
     const double lastLat = probe().currentLat();
-    const std::size_t shapesBefore = probe().map()->shapes().size();
-    (void)shapesBefore;
+    // Flags and breadcrumbs stay for the snapshot; an applied fix would have left one more.
+    const auto trail = [&] {
+        int n = 0;
+        for (const auto& s : probe().map()->shapes())
+            if (auto* m = dynamic_cast<qv::ImageMarker*>(s.get()); m && dynamic_cast<qv::MovieClip*>(m->object()))
+                n += static_cast<qv::MovieClip*>(m->object())->symbol()->name == "PoiMarkerCircle";
+        return n;
+    };
+    const int trailBefore = trail();
+    ASSERT_EQ(trailBefore, 1 + 6) << "the flag and six breadcrumbs";
     move(kLat + 0.0005, kLon, 0.5);  // would score the inner ring if it were applied
 
     auto p = probe();
@@ -156,7 +164,7 @@ TEST_F(RunIntake, TheThirdSpeedWarningsFixIsNotAppliedToTheMap) {
     EXPECT_EQ(p.scoreBar()->score, 0);
     EXPECT_EQ(p.gameOver()->score, 0);
     EXPECT_EQ(p.gameOver()->levels, 1);
-    EXPECT_FALSE(p.map()->contains(p.poi2())) << "the runner is cleared for the snapshot";
+    EXPECT_EQ(trail(), trailBefore) << "the ending fix left no breadcrumb";
     EXPECT_LT(src().subscriberCount(), listeners);
     // Read-out first, then the check: the ending fix is on the read-out.
     EXPECT_TRUE(p.status()->text().startsWith("Latitude (+/- 90 Degrees): " + qv::shortestDecimal(kLat + 0.0005)));

@@ -246,7 +246,11 @@ TEST_F(RunLevels, CompletionClearsTheLevelAndTheNextFixStartsLevelTwoThere) {
 TEST_F(RunLevels, AWholeFiveLevelWinHandsOnLevelSix) {
     for (int level = 1; level <= 5; ++level) {
         const double lat = kLat + 0.05 * level;
-        startLevelAt(lat, kLon);
+        fix(lat, kLon, 10, 2.5, 500);  // the level's start; its own pause runs
+        move(lat + 0.00001, kLon);     // inside the pause: not applied
+        ASSERT_FALSE(probe().levelScreenDelayed()) << level;
+        EXPECT_FALSE(probe().map()->contains(probe().poi2())) << "level " << level << " has no start pause";
+        t.advance(600);
         move(lat + 0.00001, kLon);
         move(lat + kLevel1Done * double(1 << (level - 1)), kLon);
     }

@@ -44,6 +44,7 @@ class ResultScreenFlow : public quorvel::test::GameFixture {
 protected:
     ResultScreenFlow() {
         UploadBoundary::reset();
+        service.keepRequests();  // the test reads what the game sent
         service.listen(0);
         service.addAccount("Runner7", "run@quorvel.test", "s3cret+/=");
         t.settings().set("serverBaseAddress", service.baseAddress());

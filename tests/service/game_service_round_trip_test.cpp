@@ -28,6 +28,7 @@ protected:
     void SetUp() override {
         svc.setClock([] { return QDateTime(QDate(2026, 1, 20), QTime(9, 30), Qt::UTC); });
         dev::seedDemoData(svc);
+        svc.keepRequests();  // the test reads what the game sent
         ASSERT_TRUE(svc.listen());
         base = svc.baseAddress();
     }

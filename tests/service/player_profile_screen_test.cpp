@@ -379,6 +379,7 @@ TEST_F(Profile, ADestroyedProfileIgnoresItsAnswers) {
 // Against the game service itself: a player's own games and the pictures the runs stored.
 TEST_F(Profile, ShowsAPlayersGamesFromTheGameService) {
     dev::GameService service;
+    service.keepRequests();  // the test reads what the game sent
     ASSERT_TRUE(service.listen(0));
     t.settings().set("serverBaseAddress", service.baseAddress());
     const qint64 id = service.addAccount("Runner7", "run@quorvel.test", "pw");
@@ -411,6 +412,7 @@ TEST_F(Profile, LooseTotalsCountAndABrokenHistoryPageIsIgnored) {
     const qint64 id = service.addAccount("Runner7", "run@quorvel.test", "pw");
     service.addGame({id, "2026-01-01 10:00:00", 3200, true, 4, "1767225600000" + QString(40, 'a')});
     service.setQuirks({.looseForms = true, .xmlErrorPage = true});
+    service.keepRequests();
     auto p = open(double(id));
     t.waitNetworkIdle();
     EXPECT_EQ(text(*p, "name_txt"), "RUNNER7");

@@ -30,6 +30,7 @@ class ScoreSubmission : public quorvel::test::GameFixture {
 protected:
     ScoreSubmission() {
         UploadBoundary::reset();
+        service.keepRequests();  // the test reads what the game sent
         service.listen(0);
         playerId = service.addAccount("Runner 7", "run@quorvel.test", "s3cret+/=&%");
         t.settings().set("serverBaseAddress", service.baseAddress());

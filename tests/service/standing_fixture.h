@@ -25,6 +25,7 @@ using StandingHolder = quorvel::test::RecordingHost;
 class StandingFixture : public GameFixture {
 protected:
     StandingFixture() {
+        service.keepRequests();  // the test reads what the game sent
         service.listen(0);
         t.settings().set("serverBaseAddress", service.baseAddress());
         t.stage().addChild(holder);

@@ -15,6 +15,7 @@ namespace quorvel::test {
 template <class Window> class AccountWindowFixture : public GameFixture {
 protected:
     explicit AccountWindowFixture(const QString& password) {
+        service.keepRequests();  // the test reads what the game sent
         service.listen(0);
         service.addAccount("Runner7", "run@quorvel.test", password);
         t.settings().set("serverBaseAddress", service.baseAddress());

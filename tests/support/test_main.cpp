@@ -2,6 +2,12 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+// Sanitizer settings of the test program itself: ctest's per-test environment cannot carry a
+// list of variables through test discovery, so they are compiled in. Qt keeps some allocations
+// to the end of the process on purpose, so leak checking stays off.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:abort_on_error=1"; }
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);

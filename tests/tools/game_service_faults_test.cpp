@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QTcpSocket>
+#include <functional>
 
 #include "platform/testing/scripted_random.h"
 #include "service/protocol.h"
@@ -36,6 +38,7 @@ TEST_P(GameServiceFaults, TopListFaultReachesTheGameOnceAndAsExpected) {
     qv::TestRuntime t;
     GameService svc;
     dev::seedDemoData(svc);
+    svc.keepRequests();  // the test reads what the game sent
     ASSERT_TRUE(svc.listen());
     svc.setFault(script::kTopList, GetParam().fault, 200);
     const auto r = exchange(t, topListRequest(svc.baseAddress(), 1767225600123));
@@ -67,6 +70,7 @@ TEST(GameServiceFaultsOnPost, DroppedScoreSubmissionIsOneAttemptAndStoresNothing
     qv::TestRuntime t;
     GameService svc;
     dev::seedDemoData(svc);
+    svc.keepRequests();  // the test reads what the game sent
     ASSERT_TRUE(svc.listen());
     // A warm connection first, so a dropped one could tempt the client into sending again.
     ASSERT_TRUE(exchange(t, recoveryRequest(svc.baseAddress(), "nobody@quorvel.test"))->ok);
@@ -90,6 +94,7 @@ TEST(GameServiceFaultsOnPost, DroppedScoreSubmissionIsOneAttemptAndStoresNothing
 TEST(GameServiceFaultsOnPost, GarbageAnswerDecodesToNoAnswer) {
     qv::TestRuntime t;
     GameService svc;
+    svc.keepRequests();  // the test reads what the game sent
     ASSERT_TRUE(svc.listen());
     svc.setFault(script::kOwnStanding, GameService::Fault::Garbage);
     const auto r = exchange(t, ownStandingRequest(svc.baseAddress(), "Any", "one"));
@@ -135,6 +140,7 @@ TEST_P(GameServiceHostileInput, IsRefusedAndTheServiceGoesOn) {
     qv::TestRuntime t;
     GameService svc;
     dev::seedDemoData(svc);
+    svc.keepRequests();  // the test reads what the game sent
     ASSERT_TRUE(svc.listen());
     const QByteArray got = rawExchange(svc.port(), GetParam().bytes);
     EXPECT_TRUE(got.startsWith("HTTP/1.1 " + GetParam().status)) << GetParam().what << ": " << got.left(80).constData();
@@ -183,6 +189,7 @@ TEST(GameServiceHostileInputScore, BrokenScoreFormsAreRefusedWithoutStoringAnyth
     qv::TestRuntime t;
     GameService svc;
     dev::seedDemoData(svc);
+    svc.keepRequests();  // the test reads what the game sent
     ASSERT_TRUE(svc.listen());
     const size_t games = svc.games().size();
     const std::vector<std::vector<QString>> forms = {
@@ -200,6 +207,52 @@ TEST(GameServiceHostileInputScore, BrokenScoreFormsAreRefusedWithoutStoringAnyth
         EXPECT_FALSE(a->codeIs("resultData", code::kCompleted));
     }
     EXPECT_EQ(svc.games().size(), games);
+}
+
+}  // namespace
+
+namespace {
+
+// Real time passes (bounded) until the condition holds.
+bool within(qv::TestRuntime& t, int ms, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) t.pumpEvents(10);
+    return done();
+}
+
+TEST(GameServiceConnections, KeepsRequestsOnlyWhenAskedAndIdleClientsLockNoOneOut) {
+    qv::TestRuntime t;
+    GameService svc;
+    dev::seedDemoData(svc);
+    ASSERT_TRUE(svc.listen());
+    ASSERT_TRUE(exchange(t, topListRequest(svc.baseAddress(), 1767225600123)).value_or(qv::HttpResponse{}).ok);
+    EXPECT_TRUE(svc.requests().empty()) << "a service run without a test keeps no one's requests";
+    svc.keepRequests();
+    ASSERT_TRUE(exchange(t, loginRequest(svc.baseAddress(), "a@b.co", "pw")).has_value());
+    ASSERT_EQ(svc.requests().size(), 1u);
+    EXPECT_TRUE(svc.requests()[0].body.contains("var2=pw"));
+    svc.keepRequests(false);
+    EXPECT_TRUE(svc.requests().empty());
+
+    // Every connection taken by a client that sends nothing: a new client is still answered.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < GameService::kMaxConnections; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, svc.port());
+    }
+    ASSERT_TRUE(within(t, 5000, [&] { return svc.openConnections() == GameService::kMaxConnections; }));
+    const auto answered = exchange(t, topListRequest(svc.baseAddress(), 1767225600123));
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_TRUE(answered->ok);
+
+    // Idle connections are closed after the time-out.
+    svc.setIdleTimeout(100);
+    auto late = std::make_unique<QTcpSocket>();
+    late->connectToHost(QHostAddress::LocalHost, svc.port());
+    ASSERT_TRUE(late->waitForConnected(2000));
+    EXPECT_TRUE(within(t, 3000, [&] { return late->state() == QAbstractSocket::UnconnectedState; }))
+        << "an idle connection stays open";
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // The switches make it answer as other services do: every login "expired"; URL-encoded answers
 // with stray "&", a lone "%" and a byte that is no UTF-8; top list and game history as a broken
 // error page.
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 
@@ -20,7 +20,9 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The demo players' map pictures are drawn at start-up: fonts and painting, no window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     quint16 port = 8642;
     bool portGiven = false;
     quorvel::dev::GameService::Quirks quirks;

@@ -12,8 +12,9 @@ inline constexpr const char* kDemoEmail = "demo@quorvel.test";
 inline constexpr const char* kDemoPassword = "demo1234";
 inline constexpr const char* kDemoName = "DemoRunner";
 
-// A plain 480 x 480 JPEG standing in for a map snapshot; the seed picks the colours.
-QByteArray demoMapPicture(int seed);
+// A 480 x 480 JPEG map snapshot of a made-up run on the local tile server's streets: the level
+// flags and breadcrumbs of the levels reached (1 to 5; 6 for a won run). The seed picks the route.
+QByteArray demoMapPicture(int seed, int level = 3);
 
 // Adds the demo account and a dozen players with games of the service's current month, each
 // game with its stored map picture.

@@ -12,6 +12,7 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/net/form_encoding.h"
 #include "service/protocol.h"
@@ -131,7 +132,7 @@ GameService::GameService(QObject* parent)
 GameService::~GameService() {
     // Sockets belong to the server object; closing it drops every connection and its timers.
     for (QTcpSocket* s : server_->findChildren<QTcpSocket*>()) QObject::disconnect(s, nullptr, this, nullptr);
-    readers_.clear();
+    connections_.clear();
     server_.reset();
 }
 
@@ -203,20 +204,66 @@ std::vector<GameService::Standing> GameService::monthStandings() const {
 
 // --- connections ------------------------------------------------------------------------------
 
+struct GameService::Connection {
+    RequestReader reader;
+    QTimer* idle = nullptr;  // a child of the socket
+    qint64 lastActive = 0;
+    bool awaitingAnswer = false;  // a late answer is on its way
+};
+
+void GameService::keepRequests(bool on) {
+    keepRequests_ = on;
+    if (!on) requests_.clear();
+}
+
 void GameService::onNewConnection() {
     while (QTcpSocket* s = server_->nextPendingConnection()) {
-        if (int(readers_.size()) >= kMaxConnections) {
-            s->abort();
-            s->deleteLater();
-            continue;
+        if (int(connections_.size()) >= kMaxConnections) {
+            // Idle clients must not lock out a new one: the connection idle longest makes room.
+            QTcpSocket* idlest = nullptr;
+            qint64 since = std::numeric_limits<qint64>::max();
+            for (const auto& [sock, c] : connections_) {
+                if (!c->awaitingAnswer && c->lastActive < since) {
+                    idlest = sock;
+                    since = c->lastActive;
+                }
+            }
+            if (!idlest) {
+                s->abort();
+                s->deleteLater();
+                continue;
+            }
+            drop(idlest);
         }
-        readers_[s] = std::make_unique<RequestReader>();
+        auto c = std::make_unique<Connection>();
+        c->idle = new QTimer(s);
+        c->idle->setSingleShot(true);
+        QObject::connect(c->idle, &QTimer::timeout, this, [this, s] { drop(s); });
+        connections_[s] = std::move(c);
+        markActive(s);
         QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadyRead(s); });
         QObject::connect(s, &QTcpSocket::disconnected, this, [this, s] {
-            readers_.erase(s);
+            connections_.erase(s);
             s->deleteLater();
         });
     }
+}
+
+void GameService::drop(QTcpSocket* s) {
+    if (connections_.erase(s) == 0) return;
+    QObject::disconnect(s, nullptr, this, nullptr);
+    s->abort();
+    s->deleteLater();
+}
+
+void GameService::markActive(QTcpSocket* s, bool waitingForAnswer) {
+    auto it = connections_.find(s);
+    if (it == connections_.end()) return;
+    Connection& c = *it->second;
+    c.lastActive = ++activity_;
+    c.awaitingAnswer = waitingForAnswer;
+    if (waitingForAnswer) c.idle->stop();
+    else c.idle->start(idleTimeoutMs_);
 }
 
 QString GameService::exchangeOf(const QByteArray& path) {
@@ -226,10 +273,11 @@ QString GameService::exchangeOf(const QByteArray& path) {
 }
 
 void GameService::onReadyRead(QTcpSocket* s) {
-    auto it = readers_.find(s);
-    if (it == readers_.end()) return;
-    RequestReader& reader = *it->second;
+    auto it = connections_.find(s);
+    if (it == connections_.end()) return;
+    RequestReader& reader = it->second->reader;
     reader.feed(s->readAll());
+    markActive(s);
     for (;;) {
         const auto state = reader.poll();
         if (state == RequestReader::State::NeedMore) return;
@@ -237,13 +285,13 @@ void GameService::onReadyRead(QTcpSocket* s) {
             const int status = reader.refusalStatus();
             s->write(answerBytes(status, "text/plain", statusText(status), false));
             s->disconnectFromHost();
-            readers_.erase(s);  // nothing more is read from this client
+            connections_.erase(s);  // nothing more is read from this client
             return;
         }
         const WireRequest r = reader.take();
-        requests_.push_back(r);
+        if (keepRequests_) requests_.push_back(r);
         respond(s, r);
-        if (readers_.find(s) == readers_.end()) return;  // the answer hung up
+        if (connections_.find(s) == connections_.end()) return;  // the answer hung up
     }
 }
 
@@ -258,7 +306,7 @@ void GameService::respond(QTcpSocket* s, const WireRequest& r) {
     switch (fault) {
     case Fault::DropConnection:
         logLine(QStringLiteral("dropped"));
-        readers_.erase(s);
+        connections_.erase(s);
         s->abort();
         return;
     case Fault::Status500:
@@ -274,9 +322,11 @@ void GameService::respond(QTcpSocket* s, const WireRequest& r) {
         logLine(QString::number(a.status) + QStringLiteral(" late"));
         const QByteArray bytes = answerBytes(a.status, a.contentType, a.body, keep);
         QPointer<QTcpSocket> guard(s);
-        QTimer::singleShot(f->second.second, s, [guard, bytes, keep] {
+        markActive(s, true);
+        QTimer::singleShot(f->second.second, s, [this, guard, bytes, keep] {
             if (!guard) return;
             guard->write(bytes);
+            markActive(guard);
             if (!keep) guard->disconnectFromHost();
         });
         return;
@@ -289,7 +339,7 @@ void GameService::respond(QTcpSocket* s, const WireRequest& r) {
     }
     }
     if (!keep) {
-        readers_.erase(s);
+        connections_.erase(s);
         s->disconnectFromHost();
     }
 }

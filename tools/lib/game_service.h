@@ -2,8 +2,10 @@
 // A local game service for tests and local play: the ten exchanges over an in-memory store,
 // on 127.0.0.1 only, on the same Qt event loop as its caller.
 //
-// It keeps every request it read, byte for byte, so tests can check what the game sent, and it
-// can be told to fail an exchange: hang up, answer 500, answer garbage or answer late.
+// Tests can have it keep every request it reads, byte for byte, to check what the game sent (by
+// default it keeps none), and can tell it to fail an exchange: hang up, answer 500, answer
+// garbage or answer late. A connection that stays idle is closed, and when all connections are
+// taken the one idle longest makes room for a new client.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -51,6 +53,7 @@ public:
     };
 
     static constexpr int kMaxConnections = 64;
+    static constexpr int kIdleTimeoutMs = 15000;
     static constexpr int kTopListRows = 100;
     static constexpr int kHistoryEntries = 50;
 
@@ -100,8 +103,13 @@ public:
     void clearFaults() { faults_.clear(); }
     void setGarbage(const QByteArray& bytes) { garbage_ = bytes; }
 
-    // Every request read, in arrival order, including refused and faulted ones.
+    // From now on keep every request read (headers and body), in arrival order, including
+    // faulted ones; off: keep none and forget those kept.
+    void keepRequests(bool on = true);
     const std::vector<WireRequest>& requests() const { return requests_; }
+    // A connection with no request under way for this long is closed.
+    void setIdleTimeout(int ms) { idleTimeoutMs_ = ms; }
+    int openConnections() const { return int(connections_.size()); }
     std::vector<WireRequest> requestsTo(const QString& scriptName) const;
     void clearRequests() { requests_.clear(); }
     // Optional line per answered request (method, path, status; never queries or bodies).
@@ -120,6 +128,8 @@ public:
 private:
     struct Connection;
     void onNewConnection();
+    void drop(QTcpSocket* s);
+    void markActive(QTcpSocket* s, bool waitingForAnswer = false);
     void onReadyRead(QTcpSocket* s);
     void respond(QTcpSocket* s, const WireRequest& r);
     static QString exchangeOf(const QByteArray& path);
@@ -139,7 +149,7 @@ private:
     QDateTime now() const;
 
     std::unique_ptr<QTcpServer> server_;
-    std::map<QTcpSocket*, std::unique_ptr<RequestReader>> readers_;
+    std::map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
     std::vector<Account> accounts_;
     std::vector<Game> games_;
     std::map<QString, QByteArray> pictures_;
@@ -150,7 +160,10 @@ private:
     std::function<QDateTime()> clock_;
     std::map<QString, std::pair<Fault, int>> faults_;
     QByteArray garbage_ = "<html><body><h1>Service busy</h1><p>Try again later";
+    bool keepRequests_ = false;
     std::vector<WireRequest> requests_;
+    int idleTimeoutMs_ = kIdleTimeoutMs;
+    qint64 activity_ = 0;  // counts up: which connection was active last
     std::function<void(const QString&)> log_;
 };
 

@@ -1,14 +1,17 @@
 #pragma once
 // A street-map tile server of our own on 127.0.0.1 for tests, the headless driver and local play.
 //
-// Serves GET /tiles/{z}/{x}/{y}.png with a generated picture: a street grid laid out in world
-// pixels, so neighbouring tiles meet, with a few parks and the tile's name in a corner. Chosen
-// tiles can be made to fail. Runs on the calling thread's Qt event loop.
+// Serves GET /tiles/{z}/{x}/{y}.png with a generated street map: one town plan (blocks of houses,
+// streets and avenues, parks, a river) drawn at the tile's zoom, so neighbouring tiles meet and
+// zooming out shows the same place smaller. With debug labels each tile carries its name and
+// edge. Chosen tiles can be made to fail. Runs on the calling thread's Qt event loop.
 
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPointF>
+#include <QSize>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -39,8 +42,13 @@ public:
     // The key of the last request (its "key" query value), for tests that check it came through.
     QString lastKey() const { return lastKey_; }
 
+    // Tiles carry their z/x/y name and edge from now on (off unless asked for).
+    void setDebugLabels(bool on) { labels_ = on; pngs_.clear(); }
+
     // The picture served for a tile.
-    static QImage drawTile(int z, int x, int y);
+    static QImage drawTile(int z, int x, int y, bool labels = false);
+    // The map at zoom z around a world pixel of that zoom, as the tiles show it.
+    static QImage drawArea(int z, QPointF centre, QSize size);
 
 private:
     void onConnection();
@@ -54,6 +62,7 @@ private:
     int served_ = 0;
     int failedCount_ = 0;
     QString lastKey_;
+    bool labels_ = false;
 };
 
 }  // namespace quorvel

@@ -1,7 +1,8 @@
 // Serves generated street-map tiles on 127.0.0.1 for local play and the headless driver.
 //
-//   tile_server [PORT] [--fail=Z/X/Y ...]
+//   tile_server [PORT] [--fail=Z/X/Y ...] [--debug]
 // prints the tile address template to use as the setting mapTileAddress, then serves until killed.
+// --debug prints each tile's z/x/y name and edge on it.
 #include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
@@ -15,7 +16,9 @@ int main(int argc, char** argv) {
     quorvel::LocalTileServer server;
     const QStringList args = app.arguments().mid(1);
     for (const QString& a : args) {
-        if (a.startsWith("--fail=")) {
+        if (a == "--debug") {
+            server.setDebugLabels(true);
+        } else if (a.startsWith("--fail=")) {
             const QStringList zxy = a.mid(7).split('/');
             if (zxy.size() != 3) {
                 std::fprintf(stderr, "--fail wants Z/X/Y, e.g. --fail=17/66344/48905\n");
@@ -26,7 +29,7 @@ int main(int argc, char** argv) {
             bool ok = false;
             const uint p = a.toUInt(&ok);
             if (!ok || p > 65535) {
-                std::fprintf(stderr, "usage: tile_server [PORT] [--fail=Z/X/Y ...]\n");
+                std::fprintf(stderr, "usage: tile_server [PORT] [--fail=Z/X/Y ...] [--debug]\n");
                 return 2;
             }
             port = quint16(p);

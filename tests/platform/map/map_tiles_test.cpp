@@ -49,9 +49,15 @@ protected:
     }
     // Whether the picture shows the served tile around a point that lies in tile (x, y).
     static bool showsTile(const QImage& img, QPoint at, int z, const TileSpot& spot, QPoint offset = {}) {
+        // The tile's own pixel there, or one next to it: where the view rounds a fractional
+        // place, it may draw the tile a pixel off.
         const QImage tile = quorvel::LocalTileServer::drawTile(z, spot.x, spot.y);
         const QPoint inTile = spot.inTile + offset;
-        return img.pixelColor(at + offset).rgb() == tile.pixelColor(inTile).rgb();
+        const QRgb shown = img.pixelColor(at + offset).rgb();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (tile.valid(inTile + QPoint(dx, dy)) && tile.pixelColor(inTile + QPoint(dx, dy)).rgb() == shown) return true;
+        return false;
     }
 
     TestRuntime t;
