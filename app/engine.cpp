@@ -1,10 +1,10 @@
 // The root screen and the top-level screen flow.
 #include "app/engine.h"
 
-#include "app/global_data.h"
+#include "core/global_data.h"
 #include "app/gps_error_screen.h"
-#include "app/info_screen_controller.h"
-#include "app/menu_screen.h"
+#include "core/info_screen_controller.h"
+#include "core/menu_screen.h"
 #include "app/title_screen_controller.h"
 #include "app/upate_screen_controller.h"
 #include "platform/app/app_control.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/display/display_object.h"
 #include "platform/location/location_source.h"
 
@@ -19,7 +19,7 @@ class GameController;
 class InfoScreenController;
 class MenuScreen;
 
-class Engine : public qv::Sprite, public ScreenHost {
+class Engine : public qv::Sprite, public TitleHolder, public PlayerMenuHolder, public MenuHolder {
 public:
     // Start-up: keep awake, the GPS source, then the title (or the GPS-error screen).
     Engine();

@@ -7,7 +7,7 @@
 
 #include "app/app_setup.h"
 #include "app/engine.h"
-#include "app/global_data.h"
+#include "core/global_data.h"
 #include "platform/app/qt_app_control.h"
 #include "platform/app/qt_driver.h"
 #include "platform/app/random_source.h"

@@ -1,7 +1,7 @@
 // The title screen.
 #include "app/title_screen_controller.h"
 
-#include "app/guide_screen_controller.h"
+#include "core/guide_screen_controller.h"
 #include "platform/app/app_control.h"
 #include "platform/app/trace.h"
 #include "platform/runtime.h"
@@ -42,12 +42,12 @@ void TitleScreenController::removeLogin() { discardChild(*this, loginScreen_mc);
 
 void TitleScreenController::loginComplete() {
     removeLogin();
-    if (auto* h = hostOf(this)) h->loginComplete();
+    if (auto* h = hostOf<TitleHolder>(this)) h->loginComplete();
 }
 
 void TitleScreenController::versionExpired() {
     removeLogin();
-    if (auto* h = hostOf(this)) h->versionExpired();
+    if (auto* h = hostOf<TitleHolder>(this)) h->versionExpired();
 }
 
 void TitleScreenController::closeLoginScreen() { removeLogin(); }

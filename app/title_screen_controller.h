@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/sound/sound_system.h"
 #include "platform/timeline/movie_clip.h"
 
@@ -13,7 +13,7 @@ namespace quorvel {
 class LoginScreenController;
 class GuideScreenController;
 
-class TitleScreenController : public qv::MovieClip, public ScreenHost {
+class TitleScreenController : public qv::MovieClip, public LoginHolder, public GuideHolder {
 public:
     TitleScreenController();
     ~TitleScreenController() override;

@@ -1,7 +1,7 @@
 // The level clock: counts down from the level's time limit on the app clock.
 #include "run/countdown_controller.h"
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/app/trace.h"
 #include "platform/display/text_field.h"
 #include "platform/runtime.h"
@@ -51,7 +51,7 @@ void CountdownController::updateTime() {
     if (remaining <= 0) {
         showText("00:00:00");
         updateTimer.stop();
-        if (auto* host = hostOf(this)) host->initGameOver(reason::kTimeOver);
+        if (auto* host = hostOf<HudHolder>(this)) host->initGameOver(reason::kTimeOver);
         return;
     }
     // The warning comes with the first tick inside the 25th second, before that tick's text;
@@ -59,7 +59,7 @@ void CountdownController::updateTime() {
     if (remaining / 60000 == 0 && (remaining / 1000) % 60 == 25 && !secondsLeftPlayed) {
         secondsLeftPlayed = true;
         secondsLeftSound.play();
-        if (auto* host = hostOf(this)) host->disableStar();
+        if (auto* host = hostOf<HudHolder>(this)) host->disableStar();
     }
     showText(calculateTime(remaining));
 }

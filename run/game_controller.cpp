@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/global_data.h"
-#include "app/menu_screen.h"
+#include "core/global_data.h"
+#include "core/menu_screen.h"
 #include "platform/app/random_source.h"
 #include "platform/app/settings.h"
 #include "platform/display/text_field.h"

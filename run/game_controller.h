@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/location/location_source.h"
 #include "platform/sound/sound_system.h"
 #include "platform/time/timer.h"
@@ -35,7 +35,7 @@ class Star;
 class WinGameController;
 class GameOverController;
 
-class GameController : public qv::MovieClip, public ScreenHost {
+class GameController : public qv::MovieClip, public GpsTestHolder, public HudHolder {
 public:
     GameController();
     ~GameController() override;

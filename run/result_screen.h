@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/sound/sound_system.h"
 #include "platform/time/timer.h"
 #include "platform/timeline/movie_clip.h"
@@ -18,7 +18,7 @@ class SaveScoreController;
 class ShareScreenController;
 class MyRankScreen;
 
-class ResultScreen : public qv::MovieClip, public ScreenHost {
+class ResultScreen : public qv::MovieClip, public ShareBoxHolder {
 public:
     static constexpr int kCountSteps = 15;  // the count-up shows 15 steps, one per tick
     static constexpr double kFieldX = 82;

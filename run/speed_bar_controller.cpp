@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/display/text_field.h"
 #include "platform/motion/tween.h"
 #include "platform/runtime.h"
@@ -136,7 +136,7 @@ void SpeedBarController::processWarnings(qv::MovieClip& panel) {
     } else if (warningsCount <= 0) {
         removePanel(tooSlowScreen_mc);
         removePanel(tooFastScreen_mc);
-        if (auto* host = hostOf(this)) host->initGameOver(warningType);
+        if (auto* host = hostOf<HudHolder>(this)) host->initGameOver(warningType);
     }
 }
 

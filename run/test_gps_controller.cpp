@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/global_data.h"
-#include "app/screen_host.h"
+#include "core/global_data.h"
+#include "core/screen_host.h"
 #include "platform/display/text_field.h"
 
 namespace quorvel {
@@ -91,7 +91,7 @@ void TestGPSController::testGPSData() {
         if (GlobalData::geo) GlobalData::geo->setRequestedUpdateInterval(4000);
         stopListening();
         // The holder removes this panel at once; nothing of it is touched afterwards.
-        if (auto* host = hostOf(this)) host->GPSReady();
+        if (auto* host = hostOf<GpsTestHolder>(this)) host->GPSReady();
         return;
     }
     setLine(signal, "GPS SIGNAL TOO LOW TO PLAY!");

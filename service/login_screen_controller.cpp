@@ -1,7 +1,7 @@
 // The login window and the stored credentials.
 #include "service/login_screen_controller.h"
 
-#include "app/global_data.h"
+#include "core/global_data.h"
 #include "platform/app/trace.h"
 #include "platform/display/text_field.h"
 #include "platform/runtime.h"
@@ -18,7 +18,7 @@ LoginScreenController::LoginScreenController() : qv::MovieClip("LoginScreenContr
     status()->setText("*Login or register new account");
     child<DisplayObject>("windowClose_btn")->setTapHandler([this] {
         clickSound.play();
-        if (auto* h = hostOf(this)) h->closeLoginScreen();
+        if (auto* h = hostOf<LoginHolder>(this)) h->closeLoginScreen();
     });
     child<DisplayObject>("recover_btn")->setTapHandler([this] {
         clickSound.play();
@@ -112,13 +112,13 @@ void LoginScreenController::authenticationComplete(const qv::HttpResponse& respo
         GlobalData::loggedUser = answer->textOr("resultName");
         GlobalData::loggedPassword = pw;
         GlobalData::loggedScore = answer->number("resultScore");
-        if (auto* h = hostOf(this)) h->loginComplete();
+        if (auto* h = hostOf<LoginHolder>(this)) h->loginComplete();
     } else if (answer->codeIs("resultAuthentication", code::kError)) {
         errorSound.play();
         status()->setText("Incorrect email or password!");
         armLogin();
     } else if (answer->codeIs("resultAuthentication", code::kExpired)) {
-        if (auto* h = hostOf(this)) h->versionExpired();
+        if (auto* h = hostOf<LoginHolder>(this)) h->versionExpired();
     }
 }
 
@@ -126,7 +126,7 @@ void LoginScreenController::closeRegisterScreen() { discardChild(*this, register
 
 void LoginScreenController::registrationCompleted() {
     closeRegisterScreen();
-    if (auto* h = hostOf(this)) h->loginComplete();
+    if (auto* h = hostOf<LoginHolder>(this)) h->loginComplete();
 }
 
 void LoginScreenController::closeRecoverScreen() { discardChild(*this, recoverScreen_mc); }

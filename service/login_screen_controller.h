@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/net/http_client.h"
 #include "platform/sound/sound_system.h"
 #include "platform/timeline/movie_clip.h"
@@ -18,7 +18,7 @@ namespace quorvel {
 class RegisterScreenController;
 class RecoverScreenController;
 
-class LoginScreenController : public qv::MovieClip, public ScreenHost {
+class LoginScreenController : public qv::MovieClip, public RegisterHolder, public RecoverHolder {
 public:
     static inline const QString kStore = "authentication8464";
 

@@ -1,8 +1,8 @@
 // The player menu.
 #include "service/player_menu_screen_controller.h"
 
-#include "app/global_data.h"
-#include "app/info_screen_controller.h"
+#include "core/global_data.h"
+#include "core/info_screen_controller.h"
 #include "platform/display/text_field.h"
 #include "service/service_answer.h"
 
@@ -20,7 +20,7 @@ void PlayerMenuScreenController::onPlayClick() {
     if (auto info = GlobalData::infoScreen.lock()) info->turnOffScreen();
     if (auto* play = childByName(QStringLiteral("play_btn"))) play->clearTapHandler();
     // Engine stops and removes this menu inside the call: nothing of it is touched afterwards.
-    if (auto* h = hostOf(this)) h->playGame();
+    if (auto* h = hostOf<PlayerMenuHolder>(this)) h->playGame();
 }
 
 void PlayerMenuScreenController::standingArrived() {

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "app/global_data.h"
-#include "app/info_screen_controller.h"
-#include "app/screen_host.h"
+#include "core/global_data.h"
+#include "core/info_screen_controller.h"
+#include "core/screen_host.h"
 #include "platform/display/text_field.h"
 #include "platform/runtime.h"
 #include "service/profile_texts.h"
@@ -163,7 +163,7 @@ void PlayerProfileScreen::loadMapPictureComplete(bool ok, const QImage& image) {
 void PlayerProfileScreen::onCloseScreen() {
     clickSound.play();
     if (auto info = GlobalData::infoScreen.lock()) info->turnOffScreen();
-    if (auto* h = hostOf(this)) h->closePlayerProfile();
+    if (auto* h = hostOf<ProfileHolder>(this)) h->closePlayerProfile();
 }
 
 }  // namespace quorvel

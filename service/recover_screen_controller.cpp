@@ -1,7 +1,7 @@
 // The password-recovery window.
 #include "service/recover_screen_controller.h"
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/display/text_field.h"
 #include "platform/runtime.h"
 #include "service/protocol.h"
@@ -16,7 +16,7 @@ RecoverScreenController::RecoverScreenController() : qv::MovieClip("RecoverScree
     field("status_txt")->setText("*Enter your email address");
     child<DisplayObject>("windowClose_btn")->setTapHandler([this] {
         clickSound.play();
-        if (auto* h = hostOf(this)) h->closeRecoverScreen();
+        if (auto* h = hostOf<RecoverHolder>(this)) h->closeRecoverScreen();
     });
     // The first tap clears the authored hint once; later taps edit normally.
     qv::TextField* email = field("txt_email");

@@ -1,8 +1,8 @@
 // The registration window.
 #include "service/register_screen_controller.h"
 
-#include "app/global_data.h"
-#include "app/screen_host.h"
+#include "core/global_data.h"
+#include "core/screen_host.h"
 #include "platform/display/text_field.h"
 #include "platform/runtime.h"
 #include "service/protocol.h"
@@ -16,7 +16,7 @@ RegisterScreenController::RegisterScreenController() : qv::MovieClip("RegisterSc
     armRegister();
     child<DisplayObject>("windowClose_btn")->setTapHandler([this] {
         clickSound.play();
-        if (auto* h = hostOf(this)) h->closeRegisterScreen();
+        if (auto* h = hostOf<RegisterHolder>(this)) h->closeRegisterScreen();
     });
 }
 
@@ -70,7 +70,7 @@ void RegisterScreenController::registrationComplete(const qv::HttpResponse& resp
         GlobalData::loggedUser = field("txt_playername")->text();
         GlobalData::loggedPassword = password;
         GlobalData::loggedScore = 0;
-        if (auto* h = hostOf(this)) h->registrationCompleted();
+        if (auto* h = hostOf<RegisterHolder>(this)) h->registrationCompleted();
     } else if (answer->codeIs(result, code::kEmailExists)) {
         refuse("Email address already in use!");
     } else if (answer->codeIs(result, code::kNameExists)) {

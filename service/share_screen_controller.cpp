@@ -1,7 +1,7 @@
 // The share box and the feed dialog request it opens.
 #include "service/share_screen_controller.h"
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/app/app_control.h"
 #include "platform/app/settings.h"
 #include "platform/net/form_encoding.h"
@@ -57,7 +57,7 @@ void ShareScreenController::disarmAnswers() {
 void ShareScreenController::onNo() {
     clickSound.play();
     disarmAnswers();
-    if (auto* h = hostOf(this)) h->closeShareBox();  // the holder removes this box
+    if (auto* h = hostOf<ShareBoxHolder>(this)) h->closeShareBox();  // the holder removes this box
 }
 
 void ShareScreenController::onYes() {
@@ -71,7 +71,7 @@ void ShareScreenController::onYes() {
 void ShareScreenController::onContinue() {
     clickSound.play();
     if (auto* next = childByName(QStringLiteral("continue_btn"))) next->clearTapHandler();
-    if (auto* h = hostOf(this)) h->closeShareBox();
+    if (auto* h = hostOf<ShareBoxHolder>(this)) h->closeShareBox();
 }
 
 }  // namespace quorvel

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/global_data.h"
-#include "app/info_screen_controller.h"
+#include "core/global_data.h"
+#include "core/info_screen_controller.h"
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "platform/motion/tween.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/net/http_client.h"
 #include "platform/sound/sound_system.h"
 #include "platform/time/timer.h"
@@ -27,7 +27,7 @@ namespace quorvel {
 class PlayerProfileScreen;
 class RankingListButton;
 
-class StandingScreen : public qv::MovieClip, public ScreenHost {
+class StandingScreen : public qv::MovieClip, public ProfileHolder {
 public:
     ~StandingScreen() override;
 

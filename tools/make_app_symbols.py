@@ -100,7 +100,7 @@ w('MenuArrow',{'frames':2,'labels':{'up':1,'down':2},'stops':[1,2],'children':[
     *[dict(c,frames=[1,1]) for c in strip(0,[-14,33,0,19,14,33])],
     *[dict(c,frames=[2,2]) for c in strip(50,[-14,69,0,83,14,69])]]})
 w('MenuSliderHandle',{'frames':1,'children':[rect(0,0,480,100,'#00000000',blocker=True)]})
-mkids=[rect(0,50,480,800,'#FA0F2531',blocker=True),
+mkids=[rect(0,50,480,800,'#FF0F2531',blocker=True),
        {'svg':'emblem.svg','x':200,'y':128,'w':80,'h':80},
        text(None,'QUORVEL',0,214,480,40,size=28,bold=True),
        {'name':'menuSlider_btn','symbol':'MenuSliderHandle','x':0,'y':0},

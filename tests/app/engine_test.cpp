@@ -3,8 +3,8 @@
 
 #include "app/engine.h"
 #include "app/gps_error_screen.h"
-#include "app/info_screen_controller.h"
-#include "app/menu_screen.h"
+#include "core/info_screen_controller.h"
+#include "core/menu_screen.h"
 #include "app/title_screen_controller.h"
 #include "app/upate_screen_controller.h"
 #include "run/game_controller.h"

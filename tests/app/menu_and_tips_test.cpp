@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/global_data.h"
-#include "app/info_screen_controller.h"
-#include "app/guide_screen_controller.h"
-#include "app/menu_screen.h"
+#include "core/global_data.h"
+#include "core/guide_screen_controller.h"
+#include "core/info_screen_controller.h"
+#include "core/menu_screen.h"
 #include "platform/display/stage.h"
 #include "platform/motion/tween.h"
 #include "platform/runtime.h"

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <functional>
 
 #include "app/engine.h"
 #include "app/title_screen_controller.h"
+#include "platform/app/app_control.h"
+#include "platform/app/trace.h"
+#include "platform/sound/sound_system.h"
 #include "platform/timeline/movie_clip.h"
-#include "app/guide_screen_controller.h"
+#include "core/guide_screen_controller.h"
 #include "service/login_screen_controller.h"
 #include "service/register_screen_controller.h"
 #include "support/game_fixture.h"
@@ -100,32 +104,69 @@ TEST_F(TitleRender, IntroLeftToPlayStopsOnFrame198WithTheSpinAtRestOnFrame27) {
     EXPECT_DOUBLE_EQ(emblem->rotationY(), 359);
 }
 
-TEST_F(TitleRender, StartInstructionsAndExitClickTraceAndAct) {
+// What the title's buttons do, in one log in the order they do it: sounds and trace lines, each
+// with the windows the title holds at that moment, and the quit.
+struct ActionLog {
+    QStringList lines;
+    std::function<QString()> windows;
+};
+class LoggedSounds : public qv::SoundSystem {
+public:
+    explicit LoggedSounds(ActionLog& log) : log_(log) {}
+    void play(const QString& name) override { log_.lines << "play:" + name + log_.windows(); }
+    void stopAll() override { log_.lines << "stopAll"; }
+
+private:
+    ActionLog& log_;
+};
+class LoggedTrace : public qv::Trace {
+public:
+    explicit LoggedTrace(ActionLog& log) : log_(log) {}
+    void line(const QString& text) override { log_.lines << "trace:" + text + log_.windows(); }
+
+private:
+    ActionLog& log_;
+};
+class LoggedApp : public qv::AppControl {
+public:
+    explicit LoggedApp(ActionLog& log) : log_(log) {}
+    void keepAwake() override {}
+    void quit() override { log_.lines << "quit"; }
+    void openUrl(const QString& url, const QString&) override { log_.lines << "open:" + url; }
+
+private:
+    ActionLog& log_;
+};
+
+TEST_F(TitleRender, StartInstructionsAndExitClickAndTraceBeforeTheyAct) {
     auto engine = std::make_shared<Engine>();
     t.stage().addChild(engine);
     auto& title = *engine->titleScreen_mc;
     ASSERT_TRUE(t.stage().tapObject(title.childByName("skip_btn")));
-    auto clicks = [&] { return t.sounds().events.count("play:Beep1Sound"); };
+    ActionLog log;
+    log.windows = [&] {
+        return QString(title.loginScreen_mc ? " +login" : "") + (title.guideScreen_mc ? " +guide" : "");
+    };
+    t.runtime().setSounds(std::make_unique<LoggedSounds>(log));
+    t.runtime().setTrace(std::make_unique<LoggedTrace>(log));
+    t.runtime().setApp(std::make_unique<LoggedApp>(log));
 
     ASSERT_TRUE(t.stage().tapObject(title.childByName("start_btn")));
-    EXPECT_EQ(clicks(), 1);
-    EXPECT_EQ(t.traces().lines.count("start"), 1);
+    EXPECT_EQ(log.lines, (QStringList{"play:Beep1Sound", "trace:start"}));
     ASSERT_TRUE(title.loginScreen_mc);
     EXPECT_EQ(title.loginScreen_mc->parent(), &title);
     title.closeLoginScreen();
 
+    log.lines.clear();
     ASSERT_TRUE(t.stage().tapObject(title.childByName("instructions_btn")));
-    EXPECT_EQ(clicks(), 2);
-    EXPECT_EQ(t.traces().lines.count("info"), 1);
+    EXPECT_EQ(log.lines, (QStringList{"play:Beep1Sound", "trace:info"}));
     ASSERT_TRUE(title.guideScreen_mc);
     EXPECT_EQ(title.guideScreen_mc->parent(), &title);
     title.closeGuideScreen();
 
-    EXPECT_EQ(t.app().quits, 0);
+    log.lines.clear();
     ASSERT_TRUE(t.stage().tapObject(title.childByName("exit_btn")));
-    EXPECT_EQ(clicks(), 3);
-    EXPECT_EQ(t.traces().lines.count("exit"), 1);
-    EXPECT_EQ(t.app().quits, 1);
+    EXPECT_EQ(log.lines, (QStringList{"play:Beep1Sound", "trace:exit", "quit"}));
 }
 
 // The login window's outcomes reach Engine through the title, with the window open or not.

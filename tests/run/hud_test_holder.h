@@ -8,8 +8,8 @@
 #include <memory>
 #include <ostream>
 
-#include "app/global_data.h"
-#include "app/screen_host.h"
+#include "core/global_data.h"
+#include "core/screen_host.h"
 #include "platform/display/text_field.h"
 #include "platform/runtime.h"
 #include "platform/sound/sound_system.h"
@@ -20,7 +20,7 @@
 
 namespace quorvel::testing {
 
-class HudTestHolder : public qv::Sprite, public ScreenHost {
+class HudTestHolder : public qv::Sprite, public GpsTestHolder, public HudHolder {
 public:
     // Like the run screen: the passed test is taken off the screen at once.
     void GPSReady() override {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/global_data.h"
-#include "app/menu_screen.h"
+#include "core/global_data.h"
+#include "core/menu_screen.h"
 #include "platform/display/text_field.h"
 #include "platform/map/map_view.h"
 #include "platform/testing/scripted_location_source.h"

@@ -7,8 +7,8 @@
 #include <map>
 #include <vector>
 
-#include "app/global_data.h"
-#include "app/screen_host.h"
+#include "core/global_data.h"
+#include "core/screen_host.h"
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "platform/storage/file_storage.h"

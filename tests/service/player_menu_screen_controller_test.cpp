@@ -179,7 +179,7 @@ TEST_F(PlayerMenu, RowTapOpensThatPlayersProfileOverEverything) {
     EXPECT_EQ(profiles, 1);
     // The profile's close button asks the menu to take it away.
     auto* profile = menu->playerProfileScreen_mc.get();
-    hostOf(profile)->closePlayerProfile();
+    hostOf<ProfileHolder>(profile)->closePlayerProfile();
     EXPECT_FALSE(menu->playerProfileScreen_mc);
     EXPECT_EQ(menu->childIndex(profile), -1);
     menu->closePlayerProfile();  // nothing open: nothing happens

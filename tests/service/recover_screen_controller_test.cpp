@@ -1,7 +1,7 @@
 // The password-recovery window against a local game service.
 #include <gtest/gtest.h>
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "service/recover_screen_controller.h"

@@ -2,8 +2,8 @@
 // the wire, the four answers and what a broken exchange leaves behind.
 #include <gtest/gtest.h>
 
-#include "app/global_data.h"
-#include "app/screen_host.h"
+#include "core/global_data.h"
+#include "core/screen_host.h"
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "service/login_screen_controller.h"

@@ -2,7 +2,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/display/stage.h"
 #include "service/share_screen_controller.h"
 #include "support/game_fixture.h"

@@ -6,9 +6,9 @@
 
 #include <QStringList>
 
-#include "app/global_data.h"
-#include "app/info_screen_controller.h"
-#include "app/screen_host.h"
+#include "core/global_data.h"
+#include "core/info_screen_controller.h"
+#include "core/screen_host.h"
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "platform/motion/tween.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_setup.h"
-#include "app/global_data.h"
+#include "core/global_data.h"
 #include "platform/testing/test_runtime.h"
 
 namespace quorvel::test {

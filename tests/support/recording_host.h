@@ -4,12 +4,23 @@
 
 #include <QStringList>
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/display/display_object.h"
 
 namespace quorvel::test {
 
-class RecordingHost : public qv::Sprite, public ScreenHost {
+class RecordingHost : public qv::Sprite,
+                      public TitleHolder,
+                      public LoginHolder,
+                      public GuideHolder,
+                      public RegisterHolder,
+                      public RecoverHolder,
+                      public PlayerMenuHolder,
+                      public MenuHolder,
+                      public ProfileHolder,
+                      public GpsTestHolder,
+                      public HudHolder,
+                      public ShareBoxHolder {
 public:
     void loginComplete() override { calls << "loginComplete"; }
     void versionExpired() override { calls << "versionExpired"; }

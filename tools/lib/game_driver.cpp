@@ -8,7 +8,7 @@
 
 #include "app/app_setup.h"
 #include "app/engine.h"
-#include "app/global_data.h"
+#include "core/global_data.h"
 #include "platform/display/text_field.h"
 #include "platform/location/nmea_replay_source.h"
 #include "tools/lib/demo_data.h"

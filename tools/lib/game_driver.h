@@ -16,17 +16,16 @@
 //   nmea FILE                before start: the GPS source replays the track on virtual time
 //                            (relative paths are taken from the script's folder)
 //   tap NAME_OR_PATH         tap the first visible object of that name (topmost first) or the
-//                            path "a_mc.b_btn" (first segment found anywhere, then children);
-//                            it touches the middle of the part on the screen; refused when the
-//                            object lies off the stage or that point lies under another object
-//                            (a finger could not reach it, e.g. the closed slide menu's buttons).
+//                            path "a_mc.b_btn" (first segment found anywhere, then children)
+//                            in the middle of its part on the screen; refused when the object
+//                            lies off the stage or that point lies under another object, as a
+//                            finger could not reach it (the closed slide menu's buttons).
 //                            A segment "list_mc[N]" is the Nth child of list_mc that takes taps,
 //                            counted from 1: a row of a list (top list rows have no name)
 //   tap-at X Y               touch and release at a stage point: whatever a finger there hits
 //   drag NAME_OR_PATH X Y [MOVES]
-//   drag X0 Y0 X1 Y1 [MOVES] touch the middle of the object's part on the screen (or the
-//                            point), move in MOVES steps (10),
-//                            one display frame (16 ms) apart, to X Y and release there
+//   drag X0 Y0 X1 Y1 [MOVES] touch the object (as tap does) or the point X0 Y0, move to X Y in
+//                            MOVES steps (10) one display frame (16 ms) apart, release there
 //   type NAME_OR_PATH TEXT   focus an input field and type text into it
 //   clear NAME_OR_PATH       focus an input field and delete all its text
 //   wait MS                  advance virtual time

@@ -1,7 +1,7 @@
 // The guide's pages.
-#include "app/guide_screen_controller.h"
+#include "core/guide_screen_controller.h"
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 
 namespace quorvel {
 
@@ -23,7 +23,7 @@ GuideScreenController::GuideScreenController() : qv::MovieClip("GuideScreenContr
     }
     child<DisplayObject>("close_btn")->setTapHandler([this] {
         clickSound.play();
-        if (auto* h = hostOf(this)) h->closeGuideScreen();
+        if (auto* h = hostOf<GuideHolder>(this)) h->closeGuideScreen();
     });
 }
 

@@ -1,7 +1,7 @@
 // The slide menu: drag handle, six buttons and the three states.
-#include "app/menu_screen.h"
+#include "core/menu_screen.h"
 
-#include "app/guide_screen_controller.h"
+#include "core/guide_screen_controller.h"
 #include "platform/app/app_control.h"
 #include "platform/app/settings.h"
 #include "platform/display/stage.h"
@@ -21,10 +21,10 @@ MenuScreen::MenuScreen() : qv::MovieClip("MenuScreen") {
         addChild(guideScreen_mc);
     });
     disarmOnTap("restartGame_btn", [this] {
-        if (auto* h = hostOf(this)) h->restartGame();
+        if (auto* h = hostOf<MenuHolder>(this)) h->restartGame();
     });
     disarmOnTap("stopGame_btn", [this] {
-        if (auto* h = hostOf(this)) h->stopGame();
+        if (auto* h = hostOf<MenuHolder>(this)) h->stopGame();
     });
     disarmOnTap("exit_btn", [] { qv::rt().app().quit(); });
     child<DisplayObject>("website_btn")->setTapHandler([this] {

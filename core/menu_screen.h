@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/screen_host.h"
+#include "core/screen_host.h"
 #include "platform/sound/sound_system.h"
 #include "platform/timeline/movie_clip.h"
 
@@ -14,7 +14,7 @@ namespace quorvel {
 
 class GuideScreenController;
 
-class MenuScreen : public qv::MovieClip, public ScreenHost {
+class MenuScreen : public qv::MovieClip, public GuideHolder {
 public:
     MenuScreen();
     ~MenuScreen() override;

@@ -1,9 +1,9 @@
 // The tips overlay.
-#include "app/info_screen_controller.h"
+#include "core/info_screen_controller.h"
 
 #include <cmath>
 
-#include "app/global_data.h"
+#include "core/global_data.h"
 #include "platform/motion/tween.h"
 #include "platform/runtime.h"
 

@@ -1,0 +1,2 @@
+// Must not compile: The app ships without the test backends.
+#include "platform/testing/memory_storage.h"

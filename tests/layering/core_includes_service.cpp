@@ -1,0 +1,2 @@
+// Must not compile: What every screen shares knows no screen above it.
+#include "service/protocol.h"
