@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
 
     qv::QtDriver driver(runtime.scheduler());
     qv::StageWindow window(runtime.stage(), quorvel::kGameName);
-    driver.setRepaint([&window] { window.update(); });
+    driver.setRepaint([&window] { window.frameDone(); });
     runtime.stage().addChild(std::make_shared<quorvel::Engine>());
     window.show();
     const int code = app.exec();

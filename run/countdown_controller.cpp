@@ -66,8 +66,6 @@ void CountdownController::updateTime() {
 
 void CountdownController::showText(const QString& text) {
     if (auto* field = child<qv::TextField>("countdown_txt")) field->setText(text);
-    // The drop shadow under the digits keeps them legible on a bright street map.
-    if (auto* shadow = child<qv::TextField>("countdownShadow_txt")) shadow->setText(text);
 }
 
 }  // namespace quorvel

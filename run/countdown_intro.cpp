@@ -24,10 +24,12 @@ void CountdownIntro::cancel() {
 }
 
 void CountdownIntro::play(const std::shared_ptr<qv::DisplayObject>& clock, const std::shared_ptr<qv::DisplayObject>& caption,
-                          double captionRestX) {
+                          double captionRestX, const std::shared_ptr<qv::DisplayObject>& backing) {
     cancel();
     if (!clock || !caption) return;
     qv::TweenEngine& tweens = qv::rt().tweens();
+    backing_ = backing;
+    if (backing) backing->setAlpha(0);
     clock->setScale(kBigScale);
     clock->setPosition(kBigX, kBigY);
     clock->setAlpha(0);
@@ -58,6 +60,7 @@ void CountdownIntro::hold(const std::weak_ptr<qv::DisplayObject>& weakClock, con
 void CountdownIntro::settle(const std::weak_ptr<qv::DisplayObject>& weakClock, const std::weak_ptr<qv::DisplayObject>& weakCaption) {
     qv::TweenEngine& tweens = qv::rt().tweens();
     if (auto caption = weakCaption.lock()) tweens_.push_back(tweens.to(caption, kSettle, qv::TweenTo().withAlpha(0)));
+    if (auto backing = backing_.lock()) tweens_.push_back(tweens.to(backing, kSettle, qv::TweenTo().withAlpha(1), qv::Ease::ExpoOut));
     if (auto clock = weakClock.lock())
         tweens_.push_back(tweens.to(clock, kSettle,
                                     qv::TweenTo().withScale(1).withX(kRestX).withY(kRestY).withAlpha(1).withTint(kRestTint),

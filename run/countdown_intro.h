@@ -22,16 +22,20 @@ public:
     CountdownIntro(const CountdownIntro&) = delete;
     CountdownIntro& operator=(const CountdownIntro&) = delete;
 
-    // Plays the intro on the clock and the caption, whose resting x is captionRestX. A new
-    // intro takes over from a running one, whose later steps never come. Changes no tree.
+    // Plays the intro on the clock and the caption, whose resting x is captionRestX. The clock's
+    // backing (may be none), which lies at the clock's resting place, is not there while the
+    // clock is away and comes back as it settles. A new intro takes over from a running one,
+    // whose later steps never come. Changes no tree.
     void play(const std::shared_ptr<qv::DisplayObject>& clock, const std::shared_ptr<qv::DisplayObject>& caption,
-              double captionRestX);
+              double captionRestX, const std::shared_ptr<qv::DisplayObject>& backing = nullptr);
     // Stops a running intro where it stands; nothing when none runs.
     void cancel();
 
 private:
     void hold(const std::weak_ptr<qv::DisplayObject>& clock, const std::weak_ptr<qv::DisplayObject>& caption);
     void settle(const std::weak_ptr<qv::DisplayObject>& clock, const std::weak_ptr<qv::DisplayObject>& caption);
+
+    std::weak_ptr<qv::DisplayObject> backing_;
 
     std::vector<qv::TweenEngine::TweenId> tweens_;  // the running intro's tweens
     qv::LifetimeToken chain_;                       // renewed by each intro: older chains stop

@@ -214,7 +214,9 @@ void GameController::updateMap(double latitude, double longitude) {
     if (runClip && runClip->currentLabel() != "end") {
         runClip->gotoAndStop("end");
         countdown_mc->initializeCountdown();
-        countdownIntro_.play(countdown_mc, timeLimitText_gfx->shared_from_this(), captionRestX_);
+        auto* backing = childByName("countdownBacking_gfx");
+        countdownIntro_.play(countdown_mc, timeLimitText_gfx->shared_from_this(), captionRestX_,
+                             backing ? backing->shared_from_this() : nullptr);
     }
 }
 

@@ -137,6 +137,9 @@ ik.insert(4, dict(text(None,tips['profile'][0],60,395,360,36,size=24,bold=True,c
 ik.insert(5, dict(text(None,tips['profile'][1],60,440,360,120,size=18,multiline=True,align='left'),frames=[30,44]))
 ik.insert(6, dict(rect(40,380,400,240,PANEL,radius=16,stroke=GREEN,sw=3,blocker=True),frames=[45,45]))
 ik.insert(7, dict(text(None,'KEEP RUNNING',60,395,360,36,size=24,bold=True,color=GREEN),frames=[45,45]))
+# Each tip shows the thing it talks about beside its close button.
+ik.insert(8, {'svg':'rank_meter_dial.svg','x':64,'y':548,'w':115,'h':60,'frames':[15,29]})
+ik.insert(9, {'svg':'guide_run.svg','x':64,'y':548,'w':114,'h':60,'frames':[30,44]})
 button('InfoCloseButton','GOT IT',wd=100,h=40,size=16)
 w('InfoScreenController',{'frames':45,'labels':{'off':1,'myrank':15,'profile':30},'children':ik})
 # (the player menu and the rank screen: tools/make_standing_symbols.py)

@@ -12,7 +12,8 @@ namespace qv {
 class Scheduler;
 
 // Drives the scheduler from Qt's event loop on real time: wakes when the next timer or frame is
-// due (or work was posted), delivers what is overdue once, and repaints after each frame.
+// due (or work was posted), delivers what is overdue once, and tells the window after each
+// frame (it repaints only when the stage changed).
 class QtDriver : public QObject {
 public:
     explicit QtDriver(Scheduler& s);

@@ -30,6 +30,11 @@ QTransform StageWindow::stageToWindow() const {
 
 QPointF StageWindow::toStage(QPointF p) const { return stageToWindow().inverted().map(p); }
 
+void StageWindow::frameDone() {
+    input_.syncFocus();  // a field may have left the stage in this frame
+    if (stage_.changedSince(shownEpoch_)) update();
+}
+
 bool StageWindow::event(QEvent* e) {
     if (e->type() == QEvent::InputMethodQuery) {
         input_.answer(*static_cast<QInputMethodQueryEvent*>(e), stageToWindow());
@@ -44,7 +49,8 @@ bool StageWindow::event(QEvent* e) {
 }
 
 void StageWindow::paintEvent(QPaintEvent*) {
-    input_.syncFocus();  // a field may have left the stage in this frame
+    input_.syncFocus();
+    shownEpoch_ = DisplayObject::takeDrawEpoch();
     QPainter p(this);
     p.fillRect(QRect(0, 0, width(), height()), Qt::black);
     const QTransform t = stageToWindow();

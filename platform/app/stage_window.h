@@ -3,6 +3,7 @@
 
 #include <QRasterWindow>
 #include <QString>
+#include <cstdint>
 
 #include "platform/app/stage_input_method.h"
 
@@ -15,6 +16,9 @@ class Stage;
 class StageWindow : public QRasterWindow {
 public:
     StageWindow(Stage& stage, const QString& title);
+    // Called after each display frame: asks for a repaint only when the stage changed since
+    // the picture on screen, so a still screen costs no drawing at all.
+    void frameDone();
     StageInputMethod& stageInput() { return input_; }
 
 protected:
@@ -32,6 +36,7 @@ private:
     Stage& stage_;
     StageInputMethod input_;
     bool down_ = false;
+    std::uint64_t shownEpoch_ = 0;  // the picture on screen shows the stage as of this epoch
 };
 
 }  // namespace qv

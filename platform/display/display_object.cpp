@@ -61,16 +61,24 @@ void DisplayObject::setMask(const Ptr& mask) {
 
 void DisplayObject::placementChanged() {
     outerStamp_ = epoch_;
+    // A mask clips others even while hidden.
+    if (parent_ && (visible_ || maskUsers_ > 0)) parent_->stampAncestors();
+}
+
+void DisplayObject::visibilityChanged() {
+    outerStamp_ = epoch_;
     if (parent_) parent_->stampAncestors();
 }
 
 void DisplayObject::touchContent() { stampAncestors(); }
 
 void DisplayObject::stampAncestors() {
-    // An ancestor already stamped in this epoch has had all of its own ancestors stamped too.
+    // An object already stamped in this epoch has had its ancestors stamped too, up to the
+    // first hidden one.
     for (DisplayObject* o = this; o; o = o->parent_) {
         if (o->innerStamp_ == epoch_ && o->outerStamp_ == epoch_) return;
         o->innerStamp_ = o->outerStamp_ = epoch_;
+        if (!o->visible_ && o->maskUsers_ == 0) return;
     }
 }
 

@@ -66,7 +66,7 @@ public:
     double alpha() const { return alpha_; }
     void setAlpha(double v) { if (v != alpha_) { alpha_ = v; placementChanged(); } }
     bool visible() const { return visible_; }
-    void setVisible(bool v) { if (v != visible_) { visible_ = v; placementChanged(); } }
+    void setVisible(bool v) { if (v != visible_) { visible_ = v; visibilityChanged(); } }
     const ColorTransform& colorTransform() const { return color_; }
     void setColorTransform(const ColorTransform& c) { if (!(c == color_)) { color_ = c; placementChanged(); } }
 
@@ -140,7 +140,8 @@ public:
     // Every change to what the tree draws (a property, a child added or removed, an object's
     // own drawing) stamps the object and its ancestors with the present draw epoch. A picture
     // made at epoch E (see takeDrawEpoch) is stale once a stamp passes E; a still tree keeps
-    // its stamps, so nothing needs drawing again.
+    // its stamps, so nothing needs drawing again. Changes inside a hidden object stop at it:
+    // they show nowhere until it is shown again, which stamps its ancestors.
     static std::uint64_t drawEpoch() { return epoch_; }
     // The epoch a picture made now shows; changes from here on are stamped later.
     static std::uint64_t takeDrawEpoch() { return epoch_++; }
@@ -191,6 +192,7 @@ private:
     friend class Stage;
     void detachFromParent();
     void placementChanged();
+    void visibilityChanged();
     void stampAncestors();
     void setStageDeep(Stage* s);
     QString name_;

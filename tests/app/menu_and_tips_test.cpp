@@ -9,9 +9,11 @@
 #include "core/guide_screen_controller.h"
 #include "core/info_screen_controller.h"
 #include "core/menu_screen.h"
+#include "platform/app/app_control.h"
 #include "platform/display/stage.h"
 #include "platform/motion/tween.h"
 #include "platform/runtime.h"
+#include "platform/sound/sound_system.h"
 #include "support/game_fixture.h"
 #include "support/recording_host.h"
 
@@ -116,26 +118,43 @@ TEST_F(SlideMenu, AReleaseWithoutMovementChangesNothing) {
     EXPECT_TRUE(host->calls.isEmpty());
 }
 
+// Sounds and the quit go into the holder's record of calls, so the record shows their order.
+class CallsSounds : public qv::SoundSystem {
+public:
+    explicit CallsSounds(QStringList& calls) : calls_(calls) {}
+    void play(const QString& name) override { calls_ << "play:" + name; }
+    void stopAll() override { calls_ << "stopAll"; }
+
+private:
+    QStringList& calls_;
+};
+class CallsApp : public qv::AppControl {
+public:
+    explicit CallsApp(QStringList& calls) : calls_(calls) {}
+    void keepAwake() override {}
+    void quit() override { calls_ << "quit"; }
+    void openUrl(const QString& url, const QString&) override { calls_ << "open:" + url; }
+
+private:
+    QStringList& calls_;
+};
+
 TEST_F(SlideMenu, StopRestartAndExitActOnceEachWithAClickFirst) {
     menu->setY(-50);
-    auto clicks = [&] { return t.sounds().events.count("play:Beep1Sound"); };
+    t.runtime().setSounds(std::make_unique<CallsSounds>(host->calls));
+    t.runtime().setApp(std::make_unique<CallsApp>(host->calls));
     auto* stop = menu->childByName("stopGame_btn");
     ASSERT_TRUE(stop->visible());
     ASSERT_TRUE(t.stage().tapObject(stop));
     t.stage().tapObject(stop);
-    EXPECT_EQ(host->calls, QStringList{"stopGame"});
-    EXPECT_EQ(t.sounds().events, QStringList{"play:Beep1Sound"});
     auto* restart = menu->childByName("restartGame_btn");
     ASSERT_TRUE(t.stage().tapObject(restart));
     t.stage().tapObject(restart);
-    EXPECT_EQ(host->calls, (QStringList{"stopGame", "restartGame"}));
-    EXPECT_EQ(clicks(), 2);
     auto* exit = menu->childByName("exit_btn");
     ASSERT_TRUE(t.stage().tapObject(exit));
     t.stage().tapObject(exit);
-    EXPECT_EQ(t.app().quits, 1);
-    EXPECT_EQ(clicks(), 3);
-    EXPECT_EQ(host->calls.size(), 2);
+    EXPECT_EQ(host->calls, (QStringList{"play:Beep1Sound", "stopGame", "play:Beep1Sound", "restartGame",
+                                        "play:Beep1Sound", "quit"}));
 }
 
 TEST_F(SlideMenu, WebSiteFollowAndInstructionsAnswerEveryTap) {

@@ -6,79 +6,22 @@
 // of named objects are compared, so a layout change in the art moves the test along with it.
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "platform/display/display_object.h"
 #include "platform/display/stage.h"
 #include "tools/lib/game_driver.h"
+#include "tools/lib/x_session.h"
 
 namespace {
 
-constexpr int kStageW = qv::Stage::kWidth;
-constexpr int kStageH = qv::Stage::kHeight;
-
-// Polls until `ready` holds or `timeoutMs` of real time passed; generous on a busy machine.
-template <class F>
-bool pollFor(int timeoutMs, F ready) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (ready()) return true;
-        QThread::msleep(150);
-    }
-    return ready();
-}
-
-QString programIn(const QString& name) {
-    return QCoreApplication::applicationDirPath() + "/" + name;
-}
-
-// Reads lines from a process until one starts with `prefix`.
-QString waitForLine(QProcess& p, const QString& prefix, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    QByteArray seen;
-    while (t.elapsed() < timeoutMs && p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(200);
-        seen += p.readAllStandardOutput();
-        for (const QByteArray& line : seen.split('\n'))
-            if (line.startsWith(prefix.toUtf8())) return QString::fromUtf8(line).trimmed();
-    }
-    return {};
-}
-
-void stopProcess(QProcess& p) {
-    if (p.state() == QProcess::NotRunning) return;
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-}
-
-// Mean absolute difference per channel (0..255) of two same-sized images inside `r`.
-double meanDifference(const QImage& a, const QImage& b, QRect r) {
-    r = r.intersected(a.rect()).intersected(b.rect());
-    if (r.isEmpty()) return 255;
-    double sum = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = r.left(); x <= r.right(); ++x)
-            sum += std::abs(qRed(pa[x]) - qRed(pb[x])) + std::abs(qGreen(pa[x]) - qGreen(pb[x])) +
-                   std::abs(qBlue(pa[x]) - qBlue(pb[x]));
-    }
-    return sum / (3.0 * r.width() * r.height());
-}
+using quorvel::dev::meanDifference;
+using quorvel::dev::pollFor;
 
 class RealWindow : public ::testing::Test {
 protected:
@@ -86,10 +29,8 @@ protected:
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " is not installed (tools/install_deps.sh installs it)";
-        ASSERT_TRUE(QFileInfo(programIn("quorvel")).isExecutable());
-        ASSERT_TRUE(home_.isValid());
-        startX();
-        startServers();
+        ASSERT_TRUE(QFileInfo(quorvel::dev::XSession::program("quorvel")).isExecutable());
+        ASSERT_TRUE(x_.start()) << qPrintable(x_.error());
     }
 
     void TearDown() override {
@@ -98,118 +39,20 @@ protected:
             last_.save(path);
             std::fprintf(stderr, "last window capture: %s\n", qPrintable(path));
         }
-        stopProcess(app_);
-        stopProcess(service_);
-        stopProcess(tiles_);
-        stopProcess(x_);
-    }
-
-    void startX() {
-        // -displayfd picks a free display and reports its number on our stdout.
-        x_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "720x1000x24", "-nolisten", "tcp", "-noreset"});
-        ASSERT_TRUE(x_.waitForStarted(10000));
-        QByteArray out;
-        pollFor(20000, [&] {
-            x_.waitForReadyRead(100);
-            out += x_.readAllStandardOutput();
-            return out.contains('\n');
-        });
-        const QString number = QString::fromUtf8(out).trimmed();
-        ASSERT_FALSE(number.isEmpty()) << "Xvfb reported no display";
-        display_ = ":" + number;
-    }
-
-    void startServers() {
-        tiles_.start(programIn("tile_server"), {"0"});
-        const QString tileLine = waitForLine(tiles_, "mapTileAddress=", 20000);
-        ASSERT_FALSE(tileLine.isEmpty()) << "the tile server did not start";
-        tileTemplate_ = tileLine.mid(QString("mapTileAddress=").size());
-        // The game service takes a port of our choosing; one freed a moment ago may be taken
-        // again by someone else, so a few tries.
-        for (int attempt = 0; attempt < 5 && serviceAddress_.isEmpty(); ++attempt) {
-            QTcpServer probe;
-            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-            const quint16 port = probe.serverPort();
-            probe.close();
-            service_.start(programIn("game_service"), {QString::number(port)});
-            const QString line = waitForLine(service_, "Game service on ", 20000);
-            if (!line.isEmpty()) serviceAddress_ = line.section(' ', 3, 3);
-            else stopProcess(service_);
-        }
-        ASSERT_TRUE(serviceAddress_.startsWith("http://127.0.0.1:")) << qPrintable(serviceAddress_);
-    }
-
-    QProcessEnvironment environment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HOME", home_.path());
-        env.insert("XDG_CONFIG_HOME", home_.path() + "/config");
-        env.insert("XDG_DATA_HOME", home_.path() + "/data");
-        env.insert("XDG_CACHE_HOME", home_.path() + "/cache");
-        return env;
     }
 
     void startApp(const QStringList& extra = {}) {
-        app_.setProcessEnvironment(environment());
-        app_.setWorkingDirectory(home_.path());  // no quorvel.settings there
-        app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app_.start(programIn("quorvel"), QStringList{"--serverBaseAddress=" + serviceAddress_,
-                                                     "--webSiteAddress=" + serviceAddress_,
-                                                     "--mapTileAddress=" + tileTemplate_, "--mapTileCache=none",
-                                                     "--locationSource=nmea:" QV_SOURCE_DIR "/tests/data/straight_run.nmea"} +
-                                             extra);
-        ASSERT_TRUE(app_.waitForStarted(10000));
-        ASSERT_TRUE(pollFor(60000, [&] {
-            const QStringList ids = QString::fromUtf8(tool("xdotool", {"search", "--onlyvisible", "--name", "^Quorvel$"}))
-                                        .split('\n', Qt::SkipEmptyParts);
-            if (!ids.isEmpty()) window_ = ids.first();
-            return !window_.isEmpty();
-        })) << "no Quorvel window appeared";
+        ASSERT_TRUE(x_.launchGame("nmea:" QV_SOURCE_DIR "/tests/data/straight_run.nmea", extra)) << qPrintable(x_.error());
     }
 
-    QByteArray tool(const QString& program, const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_);
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        if (!p.waitForFinished(20000)) {
-            p.kill();
-            p.waitForFinished(2000);
-            return {};
-        }
-        return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
-    }
-
-    // The window's pixels with the stage cut out of the letterbox, at stage size.
     QImage capture() {
-        QImage shot = QImage::fromData(tool("import", {"-window", window_, "png:-"}), "PNG");
-        if (shot.isNull()) return {};
-        const double s = std::min(shot.width() / double(kStageW), shot.height() / double(kStageH));
-        const QRect stage(int((shot.width() - kStageW * s) / 2), int((shot.height() - kStageH * s) / 2),
-                          int(kStageW * s), int(kStageH * s));
-        QImage img = shot.copy(stage).convertToFormat(QImage::Format_RGB32);
-        if (img.size() != QSize(kStageW, kStageH))
-            img = img.scaled(kStageW, kStageH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        last_ = img;
+        QImage img = x_.capture();
+        if (!img.isNull()) last_ = img;
         return img;
     }
 
-    // Clicks at a stage point: the window is the stage scaled to fit, centred.
-    void click(QPointF stagePoint) {
-        const QImage shot = QImage::fromData(tool("import", {"-window", window_, "png:-"}), "PNG");
-        ASSERT_FALSE(shot.isNull());
-        const double s = std::min(shot.width() / double(kStageW), shot.height() / double(kStageH));
-        const int x = int((shot.width() - kStageW * s) / 2 + stagePoint.x() * s);
-        const int y = int((shot.height() - kStageH * s) / 2 + stagePoint.y() * s);
-        tool("xdotool", {"mousemove", "--window", window_, QString::number(x), QString::number(y), "click", "1"});
-    }
-
-    void type(const QString& text) {
-        tool("xdotool", {"windowfocus", "--sync", window_});
-        tool("xdotool", {"type", "--delay", "40", text});
-    }
+    void click(QPointF stagePoint) { ASSERT_TRUE(x_.click(stagePoint)); }
+    void type(const QString& text) { x_.type(text); }
 
     // Waits until the window shows `want` inside `region` (stage pixels); returns the last
     // difference seen.
@@ -228,9 +71,7 @@ protected:
     // Over this one they are plainly different pictures.
     static constexpr double kDifferent = 30;
 
-    QTemporaryDir home_;
-    QProcess x_, tiles_, service_, app_;
-    QString display_, tileTemplate_, serviceAddress_, window_;
+    quorvel::dev::XSession x_;
     QImage last_;
 };
 
@@ -305,7 +146,7 @@ TEST_F(RealWindow, FollowsTheGameFromTheTitleIntroThroughLoginToThePlayerMenu) {
 
     click(QRectF(e.loginButton).center());
     EXPECT_LT(waitToShow(e.menu, e.play, 60000), kSame) << "the login did not reach the player menu";
-    EXPECT_EQ(app_.state(), QProcess::Running);
+    EXPECT_EQ(x_.app().state(), QProcess::Running);
 }
 
 }  // namespace

@@ -47,10 +47,13 @@ protected:
 
 TEST_F(CountdownIntroTest, AppearsHoldsAndSettlesBackInFourPointFourSeconds) {
     CountdownIntro intro;
-    intro.play(clock, caption, kCaptionRest);
-    // At once: big, transparent, low on the map; the caption to the right of its place.
+    auto backing = std::make_shared<qv::Sprite>();  // lies at the clock's resting place
+    intro.play(clock, caption, kCaptionRest, backing);
+    // At once: big, transparent, low on the map; the caption to the right of its place; the
+    // backing gone from the clock's empty resting place.
     expectHeldBig("at once");
     EXPECT_EQ(clock->alpha(), 0);
+    EXPECT_EQ(backing->alpha(), 0);
     EXPECT_NEAR(caption->x(), kCaptionRest + 300, 1e-9);
 
     t.advance(400);
@@ -63,8 +66,10 @@ TEST_F(CountdownIntroTest, AppearsHoldsAndSettlesBackInFourPointFourSeconds) {
     t.advance(2900);  // 3.95 s in: still held
     expectHeldBig("end of the hold");
     EXPECT_NEAR(caption->alpha(), 1, 1e-9);
+    EXPECT_EQ(backing->alpha(), 0);
     t.advance(600);  // 4.55 s in all
     expectAtRest("settled");
+    EXPECT_NEAR(backing->alpha(), 1, 1e-9) << "the backing comes back with the clock";
     t.advance(5000);
     expectAtRest("nothing more moves");
     EXPECT_EQ(t.runtime().tweens().count(), 0u);
