@@ -36,7 +36,7 @@ Engine::Engine() {
         qv::trace("Starting GPS test");
         GlobalData::geo->setRequestedUpdateInterval(2000);
         // Keeps the source active from launch on; the fixes themselves are not needed here.
-        launchListener_ = GlobalData::geo->subscribe(guard(), [](const qv::LocationFix&) {});
+        launchListener_ = GlobalData::geo->subscribe([](const qv::LocationFix&) {});
         titleScreen_mc = std::make_shared<TitleScreenController>();
     titleScreen_mc->setName("titleScreen_mc");
         titleScreen_mc->setPosition(240, 400);

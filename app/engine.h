@@ -7,7 +7,7 @@
 
 #include "core/screen_host.h"
 #include "platform/display/display_object.h"
-#include "platform/location/location_source.h"
+#include "platform/base/subscription.h"
 
 namespace quorvel {
 
@@ -54,7 +54,7 @@ private:
     void addOverlayAndMenu(const QString& menuState);
     void addMenu(const QString& menuState);
     void discardPlayerMenu();
-    qv::LocationSource::SubscriptionId launchListener_ = 0;
+    qv::Subscription launchListener_;
 };
 
 }  // namespace quorvel

@@ -39,13 +39,6 @@ MenuScreen::MenuScreen() : qv::MovieClip("MenuScreen") {
     child<DisplayObject>("menuSlider_btn")->onTouchBegin([this](QPointF) { onSliderTouch(); });
 }
 
-MenuScreen::~MenuScreen() {
-    if (qv::Runtime::installed()) {
-        qv::rt().stage().removeTouchListener(moveListener_);
-        qv::rt().stage().removeTouchListener(endListener_);
-    }
-}
-
 void MenuScreen::disarmOnTap(const QString& name, std::function<void()> effect) {
     DisplayObject* button = child<DisplayObject>(name);
     button->setTapHandler([this, button, effect = std::move(effect)] {
@@ -60,11 +53,10 @@ void MenuScreen::showState(const QString& state) { gotoAndStop(state); }
 void MenuScreen::closeGuideScreen() { discardChild(*this, guideScreen_mc); }
 
 void MenuScreen::onSliderTouch() {
+    // A new drag takes over the listeners of one whose end never came.
     auto& stage = qv::rt().stage();
-    stage.removeTouchListener(moveListener_);
-    stage.removeTouchListener(endListener_);
-    moveListener_ = stage.addTouchMoveListener(guard(), [this](QPointF p) { onTouchMove(p); });
-    endListener_ = stage.addTouchEndListener(guard(), [this](QPointF) { onTouchEnd(); });
+    touchMove_ = stage.addTouchMoveListener([this](QPointF p) { onTouchMove(p); });
+    touchEnd_ = stage.addTouchEndListener([this](QPointF) { onTouchEnd(); });
 }
 
 void MenuScreen::onTouchMove(QPointF p) {
@@ -75,10 +67,8 @@ void MenuScreen::onTouchMove(QPointF p) {
 }
 
 void MenuScreen::onTouchEnd() {
-    auto& stage = qv::rt().stage();
-    stage.removeTouchListener(moveListener_);
-    stage.removeTouchListener(endListener_);
-    moveListener_ = endListener_ = 0;
+    touchMove_.reset();
+    touchEnd_.reset();
     auto self = sharedAs<MenuScreen>();
     const bool close = y() > 400;
     const auto g = guard();

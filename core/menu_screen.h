@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/screen_host.h"
+#include "platform/base/subscription.h"
 #include "platform/sound/sound_system.h"
 #include "platform/timeline/movie_clip.h"
 
@@ -17,7 +18,6 @@ class GuideScreenController;
 class MenuScreen : public qv::MovieClip, public GuideHolder {
 public:
     MenuScreen();
-    ~MenuScreen() override;
     // Shows the state's frame label: "pregame", "withstop" or "nostop". Called by Engine and the
     // run screen; does not change the tree.
     void showState(const QString& state);
@@ -33,8 +33,7 @@ private:
     void onTouchEnd();
     void disarmOnTap(const QString& button, std::function<void()> effect);
     qv::Sound clickSound{"Beep1Sound"};
-    std::uint64_t moveListener_ = 0;
-    std::uint64_t endListener_ = 0;
+    qv::Subscription touchMove_, touchEnd_;  // while the slider is dragged
 };
 
 }  // namespace quorvel

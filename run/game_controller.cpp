@@ -63,7 +63,6 @@ QString levelText(int level) { return "LEVEL " + QString::number(level); }
 
 GameController::GameController() : qv::MovieClip("GameController") { setupGameUI(); }
 
-GameController::~GameController() { stopListening(); }
 
 // --- set-up and hand-over -----------------------------------------------------------------------
 
@@ -117,18 +116,11 @@ void GameController::initializeGPS() {
     const auto& geo = GlobalData::geo;
     if (!geo) return;
     geo->setRequestedUpdateInterval(kRunUpdateInterval);
-    if (subscription_ != 0) return;
-    subscribedSource_ = geo;
-    subscription_ = geo->subscribe(guard(), [this](const qv::LocationFix& fix) { geolocationUpdateHandler(fix); });
+    if (fixes_.active()) return;
+    fixes_ = geo->subscribe([this](const qv::LocationFix& fix) { geolocationUpdateHandler(fix); });
 }
 
-void GameController::stopListening() {
-    if (subscription_ == 0) return;
-    // Only the source this screen subscribed to: another one may have replaced it meanwhile.
-    if (auto source = subscribedSource_.lock()) source->unsubscribe(subscription_);
-    subscription_ = 0;
-    subscribedSource_.reset();
-}
+void GameController::stopListening() { fixes_.reset(); }
 
 void GameController::initializeMap() {
     if (myMap) return;

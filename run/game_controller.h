@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/screen_host.h"
+#include "platform/base/subscription.h"
 #include "platform/location/location_source.h"
 #include "platform/sound/sound_system.h"
 #include "platform/time/timer.h"
@@ -38,7 +39,6 @@ class GameOverController;
 class GameController : public qv::MovieClip, public GpsTestHolder, public HudHolder {
 public:
     GameController();
-    ~GameController() override;
     // The GPS signal test passed: the run takes over (called by the test on its holder). Removes
     // the test from the tree and adds the map view.
     void GPSReady() override;
@@ -124,8 +124,7 @@ private:
     std::array<qv::Sound, LevelTable::kLevels> levelSounds_;  // each level's start sound, from the table
     qv::Sound checkpointSound{"CheckpointSound"}, levelCompleteSound{"LevelCompleteSound"};
     qv::Timer levelScreenTimer{1000, 1};
-    qv::LocationSource::SubscriptionId subscription_ = 0;
-    std::weak_ptr<qv::LocationSource> subscribedSource_;
+    qv::Subscription fixes_;  // from GPSReady to the end of the run, on the source it was made on
     double captionRestX_ = 0;  // where the time-limit caption rests
     CountdownIntro countdownIntro_;
 };

@@ -48,7 +48,6 @@ TestGPSController::TestGPSController() {
     start();
 }
 
-TestGPSController::~TestGPSController() { stopListening(); }
 
 void TestGPSController::start() {
     if (started_) return;
@@ -59,20 +58,13 @@ void TestGPSController::start() {
 }
 
 void TestGPSController::listen() {
-    if (subscription_ != 0 || !GlobalData::geo) return;
-    source_ = GlobalData::geo;
-    subscription_ = GlobalData::geo->subscribe(guard(), [this](const qv::LocationFix& fix) {
+    if (fixes_.active() || !GlobalData::geo) return;
+    fixes_ = GlobalData::geo->subscribe([this](const qv::LocationFix& fix) {
         readingsArray.push_back(fix.horizontalAccuracy);
     });
 }
 
-void TestGPSController::stopListening() {
-    if (subscription_ == 0) return;
-    // The subscription belongs to the source it was made on, even if the shared one changed.
-    if (auto source = source_.lock()) source->unsubscribe(subscription_);
-    subscription_ = 0;
-    source_.reset();
-}
+void TestGPSController::stopListening() { fixes_.reset(); }
 
 void TestGPSController::testGPSData() {
     ++testCounter;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/location/location_source.h"
+#include "platform/base/subscription.h"
 #include "platform/time/timer.h"
 #include "platform/timeline/movie_clip.h"
 
@@ -14,7 +14,6 @@ class TestGPSController : public qv::Sprite {
 public:
     // Starts the test at once: interval 2000 ms, listening, the 3000 ms ticks.
     TestGPSController();
-    ~TestGPSController() override;
     // Ends the test for good (also after it passed): interval 4000 ms, no ticks, no listening.
     void stopGPSTest();
 
@@ -29,8 +28,7 @@ private:
     void listen();
     void stopListening();
     qv::Timer testTimer{3000};
-    qv::LocationSource::SubscriptionId subscription_ = 0;
-    std::weak_ptr<qv::LocationSource> source_;  // the source subscribed to
+    qv::Subscription fixes_;  // ends with the panel, on whichever source it was made
     bool started_ = false;
     bool stopped_ = false;  // stopGPSTest ended the test for good
 };

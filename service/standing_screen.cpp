@@ -217,18 +217,16 @@ void StandingScreen::initScrollerBar() {
 }
 
 void StandingScreen::dropTouchListeners() {
-    auto& stage = qv::rt().stage();
-    stage.removeTouchListener(moveListener_);
-    stage.removeTouchListener(endListener_);
-    moveListener_ = endListener_ = 0;
+    touchMove_.reset();
+    touchEnd_.reset();
 }
 
 void StandingScreen::onTouchBegin(QPointF stagePoint) {
     startTouchPosition = stagePoint.y();
     dropTouchListeners();
     auto& stage = qv::rt().stage();
-    moveListener_ = stage.addTouchMoveListener(guard(), [this](QPointF p) { onTouchMove(p); });
-    endListener_ = stage.addTouchEndListener(guard(), [this](QPointF) { onTouchEnd(); });
+    touchMove_ = stage.addTouchMoveListener([this](QPointF p) { onTouchMove(p); });
+    touchEnd_ = stage.addTouchEndListener([this](QPointF) { onTouchEnd(); });
 }
 
 void StandingScreen::onTouchMove(QPointF stagePoint) {

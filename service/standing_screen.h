@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/screen_host.h"
+#include "platform/base/subscription.h"
 #include "platform/net/http_client.h"
 #include "platform/sound/sound_system.h"
 #include "platform/time/timer.h"
@@ -98,8 +99,7 @@ private:
     void addBelowProfile(const std::shared_ptr<qv::DisplayObject>& part);
 
     bool stopped_ = false;
-    std::uint64_t moveListener_ = 0;
-    std::uint64_t endListener_ = 0;
+    qv::Subscription touchMove_, touchEnd_;  // while the scroller's knob is dragged
 };
 
 }  // namespace quorvel

@@ -16,10 +16,13 @@ public:
     LifetimeToken(const LifetimeToken&) = delete;
     LifetimeToken& operator=(const LifetimeToken&) = delete;
 
-    // The weak handle a callback holds; expired once the token is destroyed or renewed.
+    // The weak handle a callback holds; expired once the token is destroyed, renewed or ended.
     std::weak_ptr<const void> guard() const { return life_; }
     // Outdates every guard handed out so far; guards taken afterwards live again.
     void renew() { life_ = std::make_shared<const char>(0); }
+    // Outdates every guard for good. Destructors call it first when their own steps (stopping
+    // a Qt source, closing connections) could still reach the owner's callbacks.
+    void end() { life_.reset(); }
 
 private:
     std::shared_ptr<const char> life_ = std::make_shared<const char>(0);

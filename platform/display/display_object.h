@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/lifetime_token.h"
+
 class QPainter;
 
 namespace qv {
@@ -113,7 +115,7 @@ public:
 
     // A weak handle for callbacks that may outlive this object; valid from the constructor on
     // (unlike weak_from_this) and expired once the object is destroyed.
-    std::weak_ptr<const void> guard() const { return life_; }
+    std::weak_ptr<const void> guard() const { return life_.guard(); }
 
     // Called by the host that holds a screen: to this object's display parent as a host.
     template <class T> T* host() const { return dynamic_cast<T*>(parent_); }
@@ -216,7 +218,7 @@ private:
     std::uint64_t outerStamp_ = epoch_;
     std::shared_ptr<void> renderCache_;  // the renderer's pictures of this object
     static inline std::uint64_t epoch_ = 1;
-    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+    LifetimeToken life_;
 };
 
 // An empty container (Flash's Sprite).

@@ -150,19 +150,17 @@ void Stage::touchEnd(QPointF p) {
     notifyTouch(p, true);
 }
 
-std::uint64_t Stage::addTouchMoveListener(std::weak_ptr<const void> guard, TouchFn fn) {
-    const auto id = nextListener_++;
-    touchListeners_[id] = TouchListener{std::move(guard), std::move(fn), false};
-    return id;
-}
+Subscription Stage::addTouchMoveListener(TouchFn fn) { return addTouchListener(std::move(fn), false); }
 
-std::uint64_t Stage::addTouchEndListener(std::weak_ptr<const void> guard, TouchFn fn) {
-    const auto id = nextListener_++;
-    touchListeners_[id] = TouchListener{std::move(guard), std::move(fn), true};
-    return id;
-}
+Subscription Stage::addTouchEndListener(TouchFn fn) { return addTouchListener(std::move(fn), true); }
 
-void Stage::removeTouchListener(std::uint64_t id) { touchListeners_.erase(id); }
+Subscription Stage::addTouchListener(TouchFn fn, bool end) {
+    const auto id = nextListener_++;
+    touchListeners_[id] = TouchListener{std::move(fn), end};
+    return Subscription([this, alive = listenersLife_.guard(), id] {
+        if (!alive.expired()) touchListeners_.erase(id);
+    });
+}
 
 void Stage::notifyTouch(QPointF p, bool end) {
     std::vector<std::uint64_t> ids;
@@ -171,11 +169,7 @@ void Stage::notifyTouch(QPointF p, bool end) {
     for (auto id : ids) {
         auto it = touchListeners_.find(id);
         if (it == touchListeners_.end()) continue;
-        if (it->second.guard.expired()) {
-            touchListeners_.erase(it);
-            continue;
-        }
-        auto fn = it->second.fn;
+        auto fn = it->second.fn;  // the listener may end itself
         fn(p);
     }
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/lifetime_token.h"
+#include "platform/base/subscription.h"
 #include "platform/display/display_object.h"
 
 namespace qv {
@@ -44,11 +46,11 @@ public:
     void touchEnd(QPointF p);
     void setTouchPointMode(bool on) { touchPointMode_ = on; }
     bool touchPointMode() const { return touchPointMode_; }
-    // Stage-wide listeners for any touch point's moves and ends; they live while their guard does.
+    // Stage-wide listeners for any touch point's moves and ends; each hears touches while its
+    // handle lives, and one that ends during a touch hears nothing more of it.
     using TouchFn = std::function<void(QPointF)>;
-    std::uint64_t addTouchMoveListener(std::weak_ptr<const void> guard, TouchFn fn);
-    std::uint64_t addTouchEndListener(std::weak_ptr<const void> guard, TouchFn fn);
-    void removeTouchListener(std::uint64_t id);
+    Subscription addTouchMoveListener(TouchFn fn);
+    Subscription addTouchEndListener(TouchFn fn);
 
     // Topmost visible, mouse-enabled object drawn (or blocking) at p; null when none.
     DisplayObject* hitTest(QPointF p) const;
@@ -70,10 +72,10 @@ private:
     friend class DisplayObject;
     void listForFrames(DisplayObject& o);
     struct TouchListener {
-        std::weak_ptr<const void> guard;
         TouchFn fn;
         bool end;
     };
+    Subscription addTouchListener(TouchFn fn, bool end);
     DisplayObject* hitIn(const DisplayObject* obj, const QTransform& toStage, QPointF p) const;
     void notifyTouch(QPointF p, bool end);
     double fov_ = 55;
@@ -83,6 +85,7 @@ private:
     std::weak_ptr<DisplayObject> focus_;
     std::map<std::uint64_t, TouchListener> touchListeners_;
     std::uint64_t nextListener_ = 1;
+    LifetimeToken listenersLife_;  // after touchListeners_: gone first, so a late handle end finds nothing
     std::vector<std::weak_ptr<DisplayObject>> frameObjects_;  // may hold some that went still
 };
 

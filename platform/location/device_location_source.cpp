@@ -22,7 +22,7 @@ DeviceLocationSource::DeviceLocationSource(std::unique_ptr<QGeoPositionInfoSourc
         return;
     }
     muted_ = accessLost(source_->error());
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = life_.guard();
     // Qt hands updates over from its own event handling; the game hears them in a scheduler pass.
     QObject::connect(source_.get(), &QGeoPositionInfoSource::positionUpdated, source_.get(),
                      [this, alive](const QGeoPositionInfo& info) {
@@ -39,8 +39,7 @@ DeviceLocationSource::DeviceLocationSource(std::unique_ptr<QGeoPositionInfoSourc
 }
 
 DeviceLocationSource::~DeviceLocationSource() {
-    *alive_ = false;
-    alive_.reset();
+    life_.end();
     if (source_ && running_) source_->stopUpdates();
 }
 

@@ -28,7 +28,7 @@ private:
     int interval_ = 0;
     bool muted_ = false;
     bool running_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifetimeToken life_;
 };
 
 class DeviceLocationProvider : public LocationProvider {

@@ -5,29 +5,22 @@
 
 namespace qv {
 
-LocationSource::SubscriptionId LocationSource::subscribe(std::weak_ptr<const void> guard,
-                                                         std::function<void(const LocationFix&)> fn) {
+Subscription LocationSource::subscribe(std::function<void(const LocationFix&)> fn) {
     const auto id = nextId_++;
-    subscribers_[id] = Sub{std::move(guard), std::move(fn)};
+    subscribers_[id] = std::move(fn);
     subscribersChanged();
-    return id;
-}
-
-void LocationSource::unsubscribe(SubscriptionId id) {
-    if (subscribers_.erase(id)) subscribersChanged();
+    return Subscription([this, alive = subscribersLife_.guard(), id] {
+        if (!alive.expired() && subscribers_.erase(id)) subscribersChanged();
+    });
 }
 
 void LocationSource::deliver(const LocationFix& fix) {
-    std::vector<SubscriptionId> ids;
-    for (const auto& [id, s] : subscribers_) ids.push_back(id);
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, fn] : subscribers_) ids.push_back(id);
     for (auto id : ids) {
         auto it = subscribers_.find(id);
         if (it == subscribers_.end()) continue;
-        if (it->second.guard.expired()) {
-            subscribers_.erase(it);
-            continue;
-        }
-        auto fn = it->second.fn;
+        auto fn = it->second;  // the handler may end its own subscription
         fn(fix);
     }
 }

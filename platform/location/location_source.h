@@ -8,6 +8,9 @@
 #include <map>
 #include <memory>
 
+#include "platform/base/lifetime_token.h"
+#include "platform/base/subscription.h"
+
 namespace qv {
 
 struct LocationFix {
@@ -20,15 +23,13 @@ struct LocationFix {
 
 class LocationSource {
 public:
-    using SubscriptionId = std::uint64_t;
     virtual ~LocationSource() = default;
     virtual bool muted() const = 0;  // location access switched off
     virtual void setRequestedUpdateInterval(int ms) = 0;
     virtual int requestedUpdateInterval() const = 0;  // 0 while never set
-    // The handler runs for every fix while subscribed and while the guard lives.
-    SubscriptionId subscribe(std::weak_ptr<const void> guard, std::function<void(const LocationFix&)> fn);
-    // Idempotent.
-    void unsubscribe(SubscriptionId id);
+    // The handler runs for every fix while the returned handle lives; a handle may end during
+    // a delivery (its own handler's or another's), and an ended handler hears nothing more.
+    Subscription subscribe(std::function<void(const LocationFix&)> fn);
     std::size_t subscriberCount() const { return subscribers_.size(); }
 
 protected:
@@ -37,12 +38,10 @@ protected:
     virtual void subscribersChanged() {}
 
 private:
-    struct Sub {
-        std::weak_ptr<const void> guard;
-        std::function<void(const LocationFix&)> fn;
-    };
-    std::map<SubscriptionId, Sub> subscribers_;
-    SubscriptionId nextId_ = 1;
+    using Fn = std::function<void(const LocationFix&)>;
+    std::map<std::uint64_t, Fn> subscribers_;
+    std::uint64_t nextId_ = 1;
+    LifetimeToken subscribersLife_;  // after subscribers_: gone first, so a late handle end finds nothing
 };
 
 // Makes the location source at start-up; reports whether the platform supports location at all.

@@ -123,7 +123,7 @@ NmeaReplaySource::NmeaReplaySource(QByteArray nmea, NmeaClock clock) : replay_(s
     replay_->qtSource = std::make_unique<QNmeaPositionInfoSource>(QNmeaPositionInfoSource::SimulationMode);
     replay_->qtSource->setUserEquivalentRangeError(kRangeError);
     replay_->qtSource->setDevice(&replay_->qtDevice);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = life_.guard();
     QObject::connect(replay_->qtSource.get(), &QGeoPositionInfoSource::positionUpdated, replay_->qtSource.get(),
                      [this, alive](const QGeoPositionInfo& info) {
                          if (alive.expired() || !Runtime::installed()) return;
@@ -135,8 +135,7 @@ NmeaReplaySource::NmeaReplaySource(QByteArray nmea, NmeaClock clock) : replay_(s
 }
 
 NmeaReplaySource::~NmeaReplaySource() {
-    *alive_ = false;
-    alive_.reset();
+    life_.end();
     stop();
 }
 
@@ -157,7 +156,7 @@ void NmeaReplaySource::setRequestedUpdateInterval(int ms) {
     // A fix held for the old interval goes out at the new interval's first tick.
     replay_->lastIntervalEmpty = !replay_->pending;
     if (interval_ > 0) {
-        std::weak_ptr<bool> alive = alive_;
+        const auto alive = life_.guard();
         replay_->intervalTimer = rt().scheduler().addTimer(interval_, true, [this, alive] {
             if (!alive.expired()) intervalTick();
         });
@@ -204,7 +203,7 @@ void NmeaReplaySource::stop() {
 }
 
 void NmeaReplaySource::scheduleNext(long long delayMs) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = life_.guard();
     replay_->epochTimer = rt().scheduler().addTimer(delayMs, false, [this, alive] {
         if (alive.expired()) return;
         replay_->epochTimer = 0;

@@ -53,7 +53,7 @@ private:
     int interval_ = 0;
     bool running_ = false;
     int delivered_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifetimeToken life_;
 };
 
 class NmeaReplayProvider : public LocationProvider {

@@ -144,8 +144,7 @@ struct MapView::Impl {
     bool failureTraced = false;
     bool dragging = false;
     QPointF dragLast;
-    std::uint64_t moveListener = 0;
-    std::uint64_t endListener = 0;
+    Subscription touchMove, touchEnd;  // while the map is dragged
 
     bool carriesKey() const { return !key.isEmpty() && tmpl.contains("{key}"); }
 
@@ -182,18 +181,17 @@ MapView::MapView(QString serviceKey, QString tileTemplate, std::shared_ptr<TileL
         impl_->dragging = true;
         impl_->dragLast = p;
         Stage& stage = rt().stage();
-        impl_->moveListener = stage.addTouchMoveListener(guard(), [this](QPointF q) {
+        impl_->touchMove = stage.addTouchMoveListener([this](QPointF q) {
             if (!impl_->dragging) return;
             dragBy(q - impl_->dragLast);
             impl_->dragLast = q;
         });
-        impl_->endListener = stage.addTouchEndListener(guard(), [this](QPointF q) {
+        impl_->touchEnd = stage.addTouchEndListener([this](QPointF q) {
             if (!impl_->dragging) return;
             dragBy(q - impl_->dragLast);
             impl_->dragging = false;
-            Stage& s = rt().stage();
-            s.removeTouchListener(impl_->moveListener);
-            s.removeTouchListener(impl_->endListener);
+            impl_->touchMove.reset();
+            impl_->touchEnd.reset();  // this very listener: nothing of it is used afterwards
         });
     });
 }

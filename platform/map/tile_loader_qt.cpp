@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/app/settings.h"
+#include "platform/base/lifetime_token.h"
 #include "platform/map/tile_loader.h"
 #include "platform/net/http_client.h"
 #include "platform/runtime.h"
@@ -66,7 +67,7 @@ struct TileLoader::Impl {
     };
     std::unordered_map<QString, Entry> memory;
     std::unordered_map<QString, std::vector<Waiter>> inFlight;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    LifetimeToken life;
 
     void remember(const QString& name, const QImage& img) {
         if (options.memoryTiles <= 0) return;
@@ -133,7 +134,7 @@ TileLoader::TileLoader(Options options) : impl_(std::make_unique<Impl>()) {
 }
 
 TileLoader::~TileLoader() {
-    *impl_->alive = false;
+    impl_->life.end();
     g_pendingEverywhere -= int(impl_->inFlight.size());
     impl_->inFlight.clear();
 }
@@ -203,7 +204,7 @@ void TileLoader::fetch(const Request& request, std::weak_ptr<const void> guard,
     QTimer::singleShot(impl_->options.timeoutMs, reply, [reply] { reply->abort(); });
 
     Impl* impl = impl_.get();
-    std::weak_ptr<bool> alive = impl_->alive;
+    const auto alive = impl_->life.guard();
     QObject::connect(reply, &QNetworkReply::finished, reply, [impl, alive, reply, name, body] {
         reply->deleteLater();
         if (alive.expired()) return;

@@ -128,14 +128,13 @@ QtHttpClient::QtHttpClient()
     : exchanges_(std::make_unique<QObject>()) {}
 
 QtHttpClient::~QtHttpClient() {
-    *alive_ = false;
+    life_.end();
     exchanges_.reset();  // closes every connection still open; their answers never come
 }
 
 void QtHttpClient::deliver(std::weak_ptr<const void> guard, Done done, HttpResponse res) {
-    std::weak_ptr<bool> alive = alive_;
     // Counted as pending until the answer has been handed over.
-    rt().scheduler().post([this, guard, done = std::move(done), res = std::move(res), alive] {
+    rt().scheduler().post([this, guard, done = std::move(done), res = std::move(res), alive = life_.guard()] {
         if (alive.expired()) return;
         --pending_;
         if (guard.expired()) return;  // the screen that asked is gone
@@ -149,8 +148,7 @@ void QtHttpClient::send(const HttpRequest& request, std::weak_ptr<const void> gu
         trace("http: a request with credentials was not sent: plain http goes to this machine only");
         return deliver(std::move(guard), std::move(done), HttpResponse{});
     }
-    std::weak_ptr<bool> alive = alive_;
-    auto* ex = new Exchange(exchanges_.get(), [this, alive, guard, done = std::move(done)](HttpResponse res) mutable {
+    auto* ex = new Exchange(exchanges_.get(), [this, alive = life_.guard(), guard, done = std::move(done)](HttpResponse res) mutable {
         if (alive.expired()) return;
         deliver(guard, std::move(done), std::move(res));
     });

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <memory>
 
+#include "platform/base/lifetime_token.h"
 #include "platform/net/http_client.h"
 
 namespace qv {
@@ -27,7 +28,7 @@ private:
     void deliver(std::weak_ptr<const void> guard, Done done, HttpResponse res);
     std::unique_ptr<QObject> exchanges_;  // parent of the exchanges under way
     int pending_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifetimeToken life_;
 };
 
 }  // namespace qv

@@ -7,7 +7,7 @@
 namespace qv {
 
 void ScriptedLocationSource::push(const LocationFix& fix) {
-    rt().scheduler().post([this, fix, alive = std::weak_ptr<bool>(alive_)] {
+    rt().scheduler().post([this, fix, alive = life_.guard()] {
         if (!alive.expired()) deliver(fix);
     });
 }

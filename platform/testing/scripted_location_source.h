@@ -24,7 +24,7 @@ public:
 private:
     bool muted_ = false;
     int interval_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifetimeToken life_;
 };
 
 class ScriptedLocationProvider : public LocationProvider {

@@ -8,16 +8,15 @@ namespace qv {
 Timer::Timer(Millis interval, int repeatCount) : interval_(interval), repeatCount_(repeatCount) {}
 
 Timer::~Timer() {
-    *alive_ = false;
+    life_.end();
     stop();
 }
 
 void Timer::start() {
     if (id_ != 0) return;
     count_ = 0;
-    std::weak_ptr<bool> alive = alive_;
-    id_ = rt().scheduler().addTimer(interval_, repeatCount_ != 1, [this, alive] {
-        if (auto a = alive.lock(); a && *a) tick();
+    id_ = rt().scheduler().addTimer(interval_, repeatCount_ != 1, [this, alive = life_.guard()] {
+        if (!alive.expired()) tick();
     });
 }
 
@@ -30,12 +29,10 @@ void Timer::stop() {
 void Timer::tick() {
     ++count_;
     if (repeatCount_ > 0 && count_ >= repeatCount_) stop();
-    auto alive = alive_;
     if (handler_) {
-        auto fn = handler_;  // the handler may replace itself
+        auto fn = handler_;  // the handler may replace itself or destroy the timer's owner
         fn();
     }
-    (void)alive;
 }
 
 }  // namespace qv

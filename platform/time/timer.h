@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "platform/base/lifetime_token.h"
 #include "platform/time/scheduler.h"
 
 namespace qv {
@@ -32,7 +33,7 @@ private:
     int count_ = 0;
     Scheduler::TimerId id_ = 0;
     std::function<void()> handler_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    LifetimeToken life_;
 };
 
 }  // namespace qv

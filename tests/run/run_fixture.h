@@ -36,7 +36,6 @@ struct GameControllerProbe {
     bool bonusItemCollected() const { return gp->bonusItemCollected; }
     bool isStarZoomed() const { return gp->isStarZoomed; }
     bool isStarDisabled() const { return gp->isStarDisabled; }
-    qv::MapView* map() const { return gp->myMap.get(); }
     qv::ImageMarker* poi() const { return gp->poi.get(); }
     qv::ImageMarker* poi2() const { return gp->poi2.get(); }
     qv::ImageMarker* poi3() const { return gp->poi3.get(); }
@@ -44,11 +43,7 @@ struct GameControllerProbe {
     qv::ImageMarker* poi5() const { return gp->poi5.get(); }
     qv::RectangleOverlay* poiRectangle() const { return gp->poiRectangle.get(); }
     qv::LineOverlay* myOL() const { return gp->myOL.get(); }
-    qv::MovieClip* radar() const { return gp->radar_mc.get(); }
     TestGPSController* gpsTest() const { return gp->testGPSController_mc.get(); }
-    Star* star() const { return gp->star_mc.get(); }
-    GameOverController* gameOver() const { return gp->gameOver_mc.get(); }
-    WinGameController* winGame() const { return gp->winGame_mc.get(); }
 
     qv::TextField* status() const { return gp->child<qv::TextField>("status_txt"); }
     qv::DisplayObject* mapContainer() const { return gp->childByName("mapContainer_mc"); }
@@ -59,6 +54,14 @@ struct GameControllerProbe {
     ScoreBarController* scoreBar() const { return childOfType<ScoreBarController>(); }
     SpeedBarController* speedBar() const { return childOfType<SpeedBarController>(); }
     CountdownController* countdown() const { return childOfType<CountdownController>(); }
+    // The map view, in its container once the run has taken over from the GPS test.
+    qv::MapView* map() const { return mapContainer() ? mapContainer()->child<qv::MapView>("mapView") : nullptr; }
+    // The latest radar made: the clip its marker shows.
+    qv::MovieClip* radar() const { return poi3() ? dynamic_cast<qv::MovieClip*>(poi3()->object()) : nullptr; }
+    // The screens the run adds above itself: at most one of each kind at a time.
+    Star* star() const { return childOfType<Star>(); }
+    GameOverController* gameOver() const { return childOfType<GameOverController>(); }
+    WinGameController* winGame() const { return childOfType<WinGameController>(); }
 
     template <class T> T* childOfType() const {
         for (const auto& c : gp->children())

@@ -175,8 +175,7 @@ TEST_F(TestGPS, StopLeavesOtherListenersOfANewSourceAlone) {
     auto test = hold<TestGPSController>();
     auto first = GlobalData::geo;
     GlobalData::geo = t.location().create();
-    auto other = std::make_shared<int>(0);
-    GlobalData::geo->subscribe(other, [](const qv::LocationFix&) {});
+    qv::Subscription other = GlobalData::geo->subscribe([](const qv::LocationFix&) {});
     test->stopGPSTest();
     EXPECT_EQ(first->subscriberCount(), 0u);
     EXPECT_EQ(GlobalData::geo->subscriberCount(), 1u);

@@ -40,11 +40,10 @@ TEST(DeviceLocationTest, UpdatesArriveInALaterPassWithNaNForMissingValues) {
     EXPECT_EQ(f->updateInterval(), 2000);
     EXPECT_EQ(src.requestedUpdateInterval(), 2000);
 
-    auto life = std::make_shared<int>(0);
     std::vector<LocationFix> got;
-    const auto id = src.subscribe(life, [&](const LocationFix& fix) { got.push_back(fix); });
+    Subscription first = src.subscribe([&](const LocationFix& fix) { got.push_back(fix); });
     EXPECT_EQ(f->starts, 1);
-    src.subscribe(life, [](const LocationFix&) {});
+    Subscription second = src.subscribe([](const LocationFix&) {});
     EXPECT_EQ(f->starts, 1);  // one running source for any number of listeners
 
     QGeoPositionInfo info(QGeoCoordinate(41.3833, 2.1393), QDateTime::fromMSecsSinceEpoch(1748764800000, Qt::UTC));
@@ -63,10 +62,13 @@ TEST(DeviceLocationTest, UpdatesArriveInALaterPassWithNaNForMissingValues) {
     ASSERT_EQ(got.size(), 2u);
     EXPECT_TRUE(std::isnan(got[1].latitude) && std::isnan(got[1].longitude) && std::isnan(got[1].timestamp));
 
-    src.unsubscribe(id);
-    src.unsubscribe(id);
-    EXPECT_EQ(f->stops, 0);
-    life.reset();  // the other listener's guard
+    first.reset();
+    first.reset();  // ending twice is harmless
+    EXPECT_EQ(f->stops, 0) << "the other listener still listens";
+    {
+        Subscription gone = std::move(second);  // the handle moved on, then went
+    }
+    EXPECT_EQ(src.subscriberCount(), 0u);
     emit f->positionUpdated(info);
     t.advance(1);
     EXPECT_EQ(got.size(), 2u);
@@ -95,13 +97,13 @@ TEST(DeviceLocationTest, DestroyedSourceDropsUpdatesAlreadyQueued) {
     auto fake = std::make_unique<FakePositionSource>();
     FakePositionSource* f = fake.get();
     auto src = std::make_shared<DeviceLocationSource>(std::move(fake));
-    auto life = std::make_shared<int>(0);
     int heard = 0;
-    src->subscribe(life, [&](const LocationFix&) { ++heard; });
+    Subscription listening = src->subscribe([&](const LocationFix&) { ++heard; });
     emit f->positionUpdated(QGeoPositionInfo(QGeoCoordinate(1, 2), QDateTime::currentDateTimeUtc()));
     src.reset();
     t.advance(10);
     EXPECT_EQ(heard, 0);
+    listening.reset();  // a handle that outlives its source ends quietly
 }
 
 }  // namespace

@@ -26,11 +26,10 @@ QByteArray nmea(const QByteArray& body) {
 }
 
 struct Listener {
-    std::shared_ptr<int> life = std::make_shared<int>(0);
     std::vector<LocationFix> fixes;
-    LocationSource::SubscriptionId id = 0;
+    Subscription subscription;
     void attach(LocationSource& s) {
-        id = s.subscribe(life, [this](const LocationFix& f) { fixes.push_back(f); });
+        subscription = s.subscribe([this](const LocationFix& f) { fixes.push_back(f); });
     }
 };
 
@@ -83,16 +82,16 @@ TEST(NmeaReplayTest, NeverDeliversInsideSubscribeAndServesEverySubscriber) {
     EXPECT_EQ(b.fixes.size(), 2u);
     EXPECT_EQ(a.fixes.back().timestamp, b.fixes.back().timestamp);
 
-    src.unsubscribe(b.id);
-    src.unsubscribe(b.id);  // idempotent
-    src.unsubscribe(9999);  // never given out
+    b.subscription.reset();
+    b.subscription.reset();  // idempotent
     EXPECT_EQ(src.subscriberCount(), 1u);
     t.advance(3000);
     EXPECT_EQ(b.fixes.size(), 2u);
     EXPECT_EQ(a.fixes.size(), 8u);
 
-    // A subscriber whose guard is gone hears nothing more and is dropped.
-    a.life.reset();
+    // A handle replaced by an empty one ends: its subscriber hears nothing more and is dropped.
+    a.subscription = Subscription();
+    EXPECT_EQ(src.subscriberCount(), 0u);
     t.advance(3000);
     EXPECT_EQ(a.fixes.size(), 8u);
 }
@@ -101,9 +100,8 @@ TEST(NmeaReplayTest, SubscribingInsideAFixHandlerWaitsForTheNextFix) {
     TestRuntime t;
     NmeaReplaySource src(trackFile("straight_run.nmea"), NmeaClock::Scheduler);
     Listener late;
-    std::shared_ptr<int> life = std::make_shared<int>(0);
     int heard = 0;
-    src.subscribe(life, [&](const LocationFix&) {
+    Subscription first = src.subscribe([&](const LocationFix&) {
         if (++heard == 1) late.attach(src);
     });
     t.advance(1);
