@@ -35,6 +35,4 @@ std::unique_ptr<qv::LocationProvider> makeLocationProvider(const qv::Settings& s
     return qv::makeLocationProvider(s.value("locationSource", "device"), qv::NmeaClock::QtSimulation);
 }
 
-void registerGameClasses() {}
-
 }  // namespace quorvel

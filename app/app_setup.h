@@ -1,7 +1,6 @@
 #pragma once
 // What the app and the headless driver set up alike before Engine starts: the game's name,
-// default settings and the rule they must keep, the location source the settings choose, and
-// the library classes of the game.
+// default settings and the rule they must keep, the location source the settings choose.
 
 #include <QString>
 #include <memory>
@@ -22,7 +21,5 @@ void applyDefaultSettings(qv::Settings& s);
 QString checkSettings(const qv::Settings& s);
 // "device" (the phone's GPS) or "nmea:FILE" (a recorded track in real time); null when unknown.
 std::unique_ptr<qv::LocationProvider> makeLocationProvider(const qv::Settings& s);
-// Library symbols that have classes of their own.
-void registerGameClasses();
 
 }  // namespace quorvel

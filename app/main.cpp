@@ -72,7 +72,6 @@ int main(int argc, char** argv) {
         return 3;
     }
     runtime.setLibrary(std::move(library));
-    quorvel::registerGameClasses();
 
     qv::QtDriver driver(runtime.scheduler());
     qv::StageWindow window(runtime.stage(), quorvel::kGameName);

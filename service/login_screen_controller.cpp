@@ -34,7 +34,7 @@ LoginScreenController::LoginScreenController() : qv::MovieClip("LoginScreenContr
         registerScreen_mc->setName("registerScreen_mc");
         addChild(registerScreen_mc);
     });
-    const QString stored = qv::rt().storage().read(kStore, "username").value_or(QString());
+    const QString stored = qv::rt().storage().read(kCredentialStore, "username").value_or(QString());
     if (!stored.isEmpty()) {
         username()->setText(stored);
         prefillPending_ = true;

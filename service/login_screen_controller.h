@@ -20,7 +20,6 @@ class RecoverScreenController;
 
 class LoginScreenController : public qv::MovieClip, public RegisterHolder, public RecoverHolder {
 public:
-    static inline const QString kStore = "authentication8464";
 
     LoginScreenController();
     ~LoginScreenController() override;

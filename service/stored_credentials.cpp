@@ -7,14 +7,10 @@
 
 namespace quorvel {
 
-namespace {
-const QString kStore = "authentication8464";
-}
-
 void storeCredentials(const QString& email, const QString& password) {
     auto& store = qv::rt().storage();
-    store.write(kStore, "username", email);
-    if (!store.flush(kStore)) qv::trace("the login store could not be written");
+    store.write(kCredentialStore, "username", email);
+    if (!store.flush(kCredentialStore)) qv::trace("the login store could not be written");
     qv::rt().secrets().writeSecret("password", password, [](bool ok) {
         if (!ok) qv::trace("the password could not be kept in protected storage");
     });

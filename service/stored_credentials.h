@@ -7,6 +7,9 @@
 
 namespace quorvel {
 
+// The named store the e-mail address lies in, under "username".
+inline const QString kCredentialStore = "authentication8464";
+
 // Writes both at once (after a "verified" login or a "created" registration).
 void storeCredentials(const QString& email, const QString& password);
 // The stored password, later on the event loop; an empty text when there is none.

@@ -28,3 +28,5 @@ echo "== plain build"
 run_ctest build
 echo "== sanitizer build"
 run_ctest build-asan
+echo "== fuzz targets"
+bash tools/fuzz.sh

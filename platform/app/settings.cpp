@@ -13,15 +13,19 @@ QString Settings::value(const QString& key, const QString& fallback) const {
 
 QString Settings::loadFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return "settings file " + path + " cannot be read";
-    QTextStream in(&f);
+    if (!f.open(QIODevice::ReadOnly)) return "settings file " + path + " cannot be read";
+    return loadText(f.readAll(), path);
+}
+
+QString Settings::loadText(const QByteArray& text, const QString& origin) {
+    QTextStream in(text);
     int lineNo = 0;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
         ++lineNo;
         if (line.isEmpty() || line.startsWith('#')) continue;
         const int eq = line.indexOf('=');
-        if (eq <= 0) return path + ":" + QString::number(lineNo) + ": expected key=value";
+        if (eq <= 0) return origin + ":" + QString::number(lineNo) + ": expected key=value";
         values_[line.left(eq).trimmed()] = line.mid(eq + 1).trimmed();
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 // App settings: read from a settings file (key=value lines) and the command line (--key=value).
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -16,6 +17,8 @@ public:
     // Lines "key=value"; blank lines and lines starting with '#' are skipped. Returns an error
     // text naming the line, or an empty string.
     QString loadFile(const QString& path);
+    // The same for the text of a file; origin names it in errors.
+    QString loadText(const QByteArray& text, const QString& origin);
     // Arguments "--key=value"; "--settings=FILE" loads a file first. Unknown forms are errors.
     QString loadArguments(const QStringList& args);
 

@@ -28,13 +28,6 @@ ColorTransform ColorTransform::lerp(const ColorTransform& a, const ColorTransfor
     return c;
 }
 
-ColorTransform ColorTransform::concat(const ColorTransform& in) const {
-    ColorTransform c;
-    c.rm = rm * in.rm; c.gm = gm * in.gm; c.bm = bm * in.bm; c.am = am * in.am;
-    c.ro = ro + rm * in.ro; c.go = go + gm * in.go; c.bo = bo + bm * in.bo; c.ao = ao + am * in.ao;
-    return c;
-}
-
 DisplayObject::DisplayObject() = default;
 
 DisplayObject::~DisplayObject() {
@@ -206,16 +199,6 @@ DisplayObject* DisplayObject::childByName(const QString& path) const {
             if (dot < 0) return c.get();
             return c->childByName(path.mid(dot + 1));
         }
-    }
-    return nullptr;
-}
-
-DisplayObject* DisplayObject::findDescendant(const QString& name) const {
-    for (const auto& c : children_) {
-        if (c->name_ == name) return c.get();
-    }
-    for (const auto& c : children_) {
-        if (auto* d = c->findDescendant(name)) return d;
     }
     return nullptr;
 }

@@ -36,7 +36,6 @@ struct ColorTransform {
     // Every pixel takes the colour (0xRRGGBB) by amount 0..1 and keeps its alpha.
     static ColorTransform tint(unsigned colour, double amount);
     static ColorTransform lerp(const ColorTransform& a, const ColorTransform& b, double t);
-    ColorTransform concat(const ColorTransform& inner) const;  // this applied after inner
     bool operator==(const ColorTransform&) const = default;
 };
 
@@ -107,8 +106,6 @@ public:
     template <class T> T* child(const QString& nameOrPath) const {
         return dynamic_cast<T*>(childByName(nameOrPath));
     }
-    // Depth-first search of the whole subtree for an instance name.
-    DisplayObject* findDescendant(const QString& name) const;
     template <class T> std::shared_ptr<T> sharedAs() {
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }

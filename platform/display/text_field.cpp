@@ -206,35 +206,10 @@ QString shortestDecimal(double v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
     if (v == 0) return "0";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, res.ptr);
-    const auto e = s.find('e');
-    if (e == std::string::npos) return QString::fromStdString(s);
-    // Expand the exponent form into plain digits.
-    const bool neg = s[0] == '-';
-    std::string mant = s.substr(neg ? 1 : 0, e - (neg ? 1 : 0));
-    const int exp = std::stoi(s.substr(e + 1));
-    std::string digits;
-    int pointPos;
-    const auto dot = mant.find('.');
-    if (dot == std::string::npos) {
-        digits = mant;
-        pointPos = static_cast<int>(mant.size());
-    } else {
-        digits = mant.substr(0, dot) + mant.substr(dot + 1);
-        pointPos = static_cast<int>(dot);
-    }
-    pointPos += exp;
-    std::string out;
-    if (pointPos <= 0) {
-        out = "0." + std::string(static_cast<std::size_t>(-pointPos), '0') + digits;
-    } else if (pointPos >= static_cast<int>(digits.size())) {
-        out = digits + std::string(static_cast<std::size_t>(pointPos) - digits.size(), '0');
-    } else {
-        out = digits.substr(0, static_cast<std::size_t>(pointPos)) + "." + digits.substr(static_cast<std::size_t>(pointPos));
-    }
-    return QString::fromStdString((neg ? "-" : "") + out);
+    // The longest fixed text of a double: a sign, 309 whole digits, or "0." and 324 decimals.
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return QString::fromLatin1(buf, res.ptr - buf);
 }
 
 QString zeroPad(long long v, int width) {

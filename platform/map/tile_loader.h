@@ -58,7 +58,6 @@ public:
     int pending() const;           // tiles on their way from this loader
     static int pendingEverywhere();  // from every loader (tests wait for 0)
     int memoryCount() const;
-    void clearMemory();
 
 private:
     struct Impl;

@@ -224,9 +224,4 @@ int TileLoader::pending() const { return int(impl_->inFlight.size()); }
 int TileLoader::pendingEverywhere() { return g_pendingEverywhere; }
 int TileLoader::memoryCount() const { return int(impl_->memory.size()); }
 
-void TileLoader::clearMemory() {
-    impl_->memory.clear();
-    impl_->lru.clear();
-}
-
 }  // namespace qv

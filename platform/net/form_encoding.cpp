@@ -4,20 +4,8 @@
 namespace qv {
 
 QByteArray percentEncode(const QString& value) {
-    static const char* hex = "0123456789ABCDEF";
-    QByteArray out;
-    for (const unsigned char c : value.toUtf8()) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    // Qt leaves exactly the unreserved characters A-Z a-z 0-9 - . _ ~ as they are.
+    return value.toUtf8().toPercentEncoding();
 }
 
 QByteArray encodeForm(const FormFields& fields) {

@@ -2,9 +2,11 @@
 // HTTP on Qt sockets: one attempt per exchange, answers posted to the scheduler.
 //
 // Each exchange opens its own connection ("Connection: close"), writes the request once and
-// reads one answer. QNetworkAccessManager is not used for exchanges because it sends a request
-// again by itself when a connection closes before the answer starts, which would make a second
-// attempt (a score handed in twice). Redirects are not followed: a 3xx is an I/O error.
+// reads one answer. Why not QNetworkAccessManager: with Qt 6.4 it sends a POST a second time by
+// itself when the server closes the connection before answering (we measured it against a
+// server that does), which would hand a score in twice, and no request attribute turns that
+// off. Redirects are refused by choice, not for want of support: a 3xx is an I/O error, so a
+// password or a score never follows an answer to another address.
 // Answers are read by HttpAnswerReader (limits there); credentials go only where mayBeSent allows.
 
 #include <QObject>

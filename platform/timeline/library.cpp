@@ -301,7 +301,6 @@ QStringList Library::symbolNames() const {
 }
 
 std::shared_ptr<DisplayObject> Library::instantiate(const QString& name) const {
-    if (auto it = classes_.find(name); it != classes_.end()) return it->second();
     return std::make_shared<MovieClip>(symbol(name));
 }
 
@@ -327,12 +326,6 @@ std::shared_ptr<DisplayObject> Library::makeSvg(const QString& file, QSizeF size
 QString Library::soundPath(const QString& name) const {
     auto it = sounds_.find(name);
     return it == sounds_.end() ? QString() : it->second;
-}
-
-QStringList Library::soundNames() const {
-    QStringList out;
-    for (const auto& [n, p] : sounds_) out << n;
-    return out;
 }
 
 }  // namespace qv

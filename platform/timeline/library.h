@@ -32,9 +32,7 @@ public:
     bool hasSymbol(const QString& name) const { return symbols_.count(name) != 0; }
     QStringList symbolNames() const;
 
-    // Instances: a registered class for the name, else a MovieClip of the symbol.
-    using Factory = std::function<std::shared_ptr<DisplayObject>()>;
-    void registerClass(const QString& name, Factory f) { classes_[name] = std::move(f); }
+    // A MovieClip of the symbol.
     std::shared_ptr<DisplayObject> instantiate(const QString& name) const;
 
     std::shared_ptr<DisplayObject> makeSvg(const QString& file, QSizeF size) const;
@@ -42,13 +40,11 @@ public:
 
     bool hasSound(const QString& name) const { return sounds_.count(name) != 0; }
     QString soundPath(const QString& name) const;
-    QStringList soundNames() const;
 
 private:
     QStringList holdingCycles() const;
     QString dir_;
     std::map<QString, std::shared_ptr<Symbol>> symbols_;
-    std::map<QString, Factory> classes_;
     mutable std::map<QString, std::shared_ptr<QSvgRenderer>> svgs_;
     std::map<QString, QString> sounds_;
 };

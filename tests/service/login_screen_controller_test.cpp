@@ -15,6 +15,7 @@
 #include "platform/storage/storage.h"
 #include "service/login_screen_controller.h"
 #include "service/protocol.h"
+#include "service/stored_credentials.h"
 #include "support/game_fixture.h"
 #include "support/account_window_fixture.h"
 #include "tools/lib/game_service.h"
@@ -55,7 +56,7 @@ protected:
         HeldSecrets& secrets = *held;
         secrets.secrets["password"] = storedPassword;
         t.runtime().setSecrets(std::move(held));
-        t.storage().write(LoginScreenController::kStore, "username", "run@quorvel.test");
+        t.storage().write(kCredentialStore, "username", "run@quorvel.test");
         return secrets;
     }
     void fill(LoginScreenController& w, const QString& email, const QString& pw) {
@@ -75,11 +76,11 @@ TEST_F(LoginWindow, VerifiedStoresCredentialsFillsThePlayerRecordAndReportsLast)
     EXPECT_EQ(GlobalData::loggedUser.value_or(""), "Runner7");
     EXPECT_EQ(GlobalData::loggedPassword.value_or(""), "s3cret+/=");
     EXPECT_TRUE(GlobalData::currentMonth.has_value());
-    EXPECT_EQ(t.storage().read(LoginScreenController::kStore, "username").value_or(""), "run@quorvel.test");
+    EXPECT_EQ(t.storage().read(kCredentialStore, "username").value_or(""), "run@quorvel.test");
     EXPECT_EQ(t.secrets().secrets["password"], "s3cret+/=");
     EXPECT_EQ(t.storage().flushes, 1) << "written to disk at once";
     // The password stays out of the named store.
-    for (const auto& [k, v] : t.storage().stores[LoginScreenController::kStore]) EXPECT_NE(v, "s3cret+/=") << k.toStdString();
+    for (const auto& [k, v] : t.storage().stores[kCredentialStore]) EXPECT_NE(v, "s3cret+/=") << k.toStdString();
     // The exchange carried the client version.
     ASSERT_FALSE(service.requests().empty());
     EXPECT_TRUE(service.requests().back().body.contains("var3=1.0.0"));
@@ -93,7 +94,7 @@ TEST_F(LoginWindow, WrongPasswordSaysSoAndListensAgain) {
     EXPECT_EQ(field(*w, "status_txt")->text(), "Incorrect email or password!");
     EXPECT_TRUE(t.sounds().events.contains("play:Beep3Sound"));
     EXPECT_TRUE(holder->calls.isEmpty());
-    EXPECT_FALSE(t.storage().read(LoginScreenController::kStore, "username"));
+    EXPECT_FALSE(t.storage().read(kCredentialStore, "username"));
     EXPECT_TRUE(w->childByName("loginScreenLogin_btn")->hasTapHandler());
 }
 
@@ -124,7 +125,7 @@ TEST_F(LoginWindow, ExpiredClientShowsTheUpdateAndStoresNothing) {
         t.waitNetworkIdle();
         EXPECT_EQ(holder->calls, QStringList{"versionExpired"});
         EXPECT_FALSE(GlobalData::loggedUser.has_value());
-        EXPECT_FALSE(t.storage().read(LoginScreenController::kStore, "username"));
+        EXPECT_FALSE(t.storage().read(kCredentialStore, "username"));
         holder->removeChild(w.get());
     }
 }
@@ -139,7 +140,7 @@ TEST_F(LoginWindow, VerifiedFromALooseScriptSignsIn) {
     EXPECT_EQ(holder->calls, QStringList{"loginComplete"});
     EXPECT_EQ(GlobalData::loggedUser.value_or(""), "Runner7");
     EXPECT_EQ(GlobalData::currentMonth.value_or(""), service.monthName());
-    EXPECT_EQ(t.storage().read(LoginScreenController::kStore, "username").value_or(""), "run@quorvel.test");
+    EXPECT_EQ(t.storage().read(kCredentialStore, "username").value_or(""), "run@quorvel.test");
 }
 
 TEST_F(LoginWindow, BrokenAnswersLeaveTheWindowWaiting) {
@@ -161,7 +162,7 @@ TEST_F(LoginWindow, BrokenAnswersLeaveTheWindowWaiting) {
 }
 
 TEST_F(LoginWindow, ReturningPlayerIsPrefilledAndTheFirstTapEmptiesAField) {
-    t.storage().write(LoginScreenController::kStore, "username", "run@quorvel.test");
+    t.storage().write(kCredentialStore, "username", "run@quorvel.test");
     t.secrets().secrets["password"] = "s3cret+/=";
     auto w = open();
     EXPECT_EQ(field(*w, "txt_username")->text(), "run@quorvel.test");
@@ -178,7 +179,7 @@ TEST_F(LoginWindow, ReturningPlayerIsPrefilledAndTheFirstTapEmptiesAField) {
 }
 
 TEST_F(LoginWindow, NothingStoredKeepsTheAuthoredTextsAndALateAnswerToAClosedWindowIsDropped) {
-    t.storage().write(LoginScreenController::kStore, "username", "");
+    t.storage().write(kCredentialStore, "username", "");
     auto w = open();
     const QString authored = field(*w, "txt_username")->text();
     EXPECT_FALSE(authored.isEmpty());
@@ -229,7 +230,7 @@ TEST_F(LoginWindow, ALateKeychainAnswerLeavesAFieldThePlayerTouchedAlone) {
 // is kept, here two fields emptied by their first tap after the prefilled login went out.
 TEST_F(LoginWindow, FieldsEmptiedWhileTheExchangeRunsAreWhatVerifiedKeeps) {
     const QString authored = text(*open(), "txt_username");
-    t.storage().write(LoginScreenController::kStore, "username", "run@quorvel.test");
+    t.storage().write(kCredentialStore, "username", "run@quorvel.test");
     t.secrets().secrets["password"] = "s3cret+/=";
     auto w = open();
     ASSERT_EQ(text(*w, "txt_password"), "s3cret+/=");
@@ -238,7 +239,7 @@ TEST_F(LoginWindow, FieldsEmptiedWhileTheExchangeRunsAreWhatVerifiedKeeps) {
     tap(*w, "txt_password");
     t.waitNetworkIdle();
     EXPECT_EQ(holder->calls, QStringList{"loginComplete"});
-    EXPECT_EQ(t.storage().read(LoginScreenController::kStore, "username").value_or("unset"), "");
+    EXPECT_EQ(t.storage().read(kCredentialStore, "username").value_or("unset"), "");
     EXPECT_EQ(t.secrets().secrets["password"], "");
     EXPECT_EQ(GlobalData::loggedPassword.value_or("unset"), "");
     EXPECT_EQ(GlobalData::loggedUser.value_or(""), "Runner7");
@@ -256,7 +257,7 @@ TEST_F(LoginWindow, AFailingKeychainStillSignsInAndKeepsTheAddress) {
     t.waitNetworkIdle();
     EXPECT_EQ(holder->calls, QStringList{"loginComplete"});
     EXPECT_EQ(GlobalData::loggedPassword.value_or(""), "s3cret+/=");
-    EXPECT_EQ(t.storage().read(LoginScreenController::kStore, "username").value_or(""), "run@quorvel.test");
+    EXPECT_EQ(t.storage().read(kCredentialStore, "username").value_or(""), "run@quorvel.test");
     EXPECT_TRUE(t.traces().lines.contains("the password could not be kept in protected storage"));
     for (const QString& line : t.traces().lines) EXPECT_FALSE(line.contains("s3cret")) << line.toStdString();
     auto again = open();
@@ -277,7 +278,7 @@ TEST_F(LoginWindow, TheAddressIsKeptInTheRealFileStore) {
     ASSERT_EQ(holder->calls, QStringList{"loginComplete"});
     t.runtime().setStorage(std::make_unique<qv::FileStorage>(dir.path()));
     EXPECT_EQ(text(*open(), "txt_username"), "run@quorvel.test");
-    QFile file(dir.filePath(LoginScreenController::kStore + ".ini"));
+    QFile file(dir.filePath(kCredentialStore + ".ini"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.contains("run@quorvel.test"));

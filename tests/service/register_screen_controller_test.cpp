@@ -7,6 +7,7 @@
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "service/login_screen_controller.h"
+#include "service/stored_credentials.h"
 #include "service/register_screen_controller.h"
 #include "support/game_fixture.h"
 #include "support/account_window_fixture.h"
@@ -112,10 +113,10 @@ TEST_F(RegisterWindow, CreatedStoresTheCredentialsSignsInAndReportsLast) {
     EXPECT_EQ(GlobalData::loggedPassword.value_or(""), "Run4Fun");
     EXPECT_EQ(GlobalData::loggedScore, 0);
     EXPECT_EQ(GlobalData::currentMonth.value_or(""), service.monthName());
-    EXPECT_EQ(t.storage().read(LoginScreenController::kStore, "username").value_or(""), "nova@quorvel.test");
+    EXPECT_EQ(t.storage().read(kCredentialStore, "username").value_or(""), "nova@quorvel.test");
     EXPECT_GE(t.storage().flushes, 1);
     EXPECT_EQ(t.secrets().secrets["password"], "Run4Fun");
-    for (const auto& [k, v] : t.storage().stores[LoginScreenController::kStore]) EXPECT_NE(v, "Run4Fun") << k.toStdString();
+    for (const auto& [k, v] : t.storage().stores[kCredentialStore]) EXPECT_NE(v, "Run4Fun") << k.toStdString();
     ASSERT_EQ(service.accounts().size(), 2u);
     EXPECT_EQ(service.accounts().back().name, "MixedCase7");
 }
@@ -142,7 +143,7 @@ TEST_F(RegisterWindow, RefusalsSayWhyAndLetThePlayerTryAgain) {
         EXPECT_EQ(text(*w, "txt_username"), c.email);  // the fields stay for a correction
         EXPECT_TRUE(holder->calls.isEmpty());
         EXPECT_FALSE(GlobalData::loggedUser.has_value());
-        EXPECT_FALSE(t.storage().read(LoginScreenController::kStore, "username"));
+        EXPECT_FALSE(t.storage().read(kCredentialStore, "username"));
         EXPECT_TRUE(t.secrets().secrets.empty());
         holder->removeChildren();
     }
@@ -175,7 +176,7 @@ TEST_F(RegisterWindow, BrokenExchangesLeaveTheWindowWaitingWithAWorkingCloseButt
         EXPECT_TRUE(t.sounds().events.isEmpty());
         EXPECT_TRUE(holder->calls.isEmpty());
         EXPECT_FALSE(GlobalData::loggedUser.has_value());
-        EXPECT_FALSE(t.storage().read(LoginScreenController::kStore, "username"));
+        EXPECT_FALSE(t.storage().read(kCredentialStore, "username"));
         tap(*w, "windowClose_btn");
         EXPECT_EQ(t.sounds().events, QStringList{"play:Beep1Sound"});
         EXPECT_EQ(holder->calls.takeLast(), "closeRegisterScreen");
@@ -192,7 +193,7 @@ TEST_F(RegisterWindow, ALateCreatedToAClosedWindowSignsNobodyIn) {
     t.waitNetworkIdle();
     EXPECT_EQ(holder->calls, QStringList{"closeRegisterScreen"});
     EXPECT_FALSE(GlobalData::loggedUser.has_value());
-    EXPECT_FALSE(t.storage().read(LoginScreenController::kStore, "username"));
+    EXPECT_FALSE(t.storage().read(kCredentialStore, "username"));
 }
 
 // The whole way from the login window's register button to loginComplete on the title.

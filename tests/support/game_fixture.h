@@ -13,7 +13,6 @@ class GameFixture : public ::testing::Test {
 protected:
     GameFixture() {
         GlobalData::reset();
-        registerGameClasses();
     }
     ~GameFixture() override {
         t.runtime().shutdown();

@@ -17,9 +17,11 @@
 #include "support/case_name.h"
 #include "tools/lib/demo_data.h"
 #include "tools/lib/game_service.h"
+#include "tools/lib/tile_server.h"
 
 using namespace quorvel;
 using quorvel::dev::GameService;
+using quorvel::LocalTileServer;
 using quorvel::testing::exchange;
 
 namespace {
@@ -184,6 +186,29 @@ INSTANTIATE_TEST_SUITE_P(
                          "Content-Type: multipart/form-data; boundary=b\r\n"),
                     "400"}),
     quorvel::test::NameByWhat());
+
+// The tile server reads requests with the service's own reader, so it refuses alike.
+TEST(TileServerHostileInput, IsRefusedLikeTheServiceAndTheServerGoesOn) {
+    qv::TestRuntime t;
+    LocalTileServer tiles;
+    ASSERT_TRUE(tiles.listen());
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"HELLO THERE\r\n\r\n", "400"},
+        {"GET /tiles/1/0/0.png HTTP/1.1\nHost: x\n\n\r\n\r\n", "400"},
+        {"GET /tiles/1/0/0.png HTTP/1.1\r\nHost x\r\n\r\n", "400"},
+        {"GET /tiles/1/0/0.png HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n", "431"},
+        {"GET /tiles/1/0/0.png HTTP/1.1\r\nContent-Length: 0\r\ncontent-length: 3\r\n\r\nabc", "400"},
+        {"POST /tiles/1/0/0.png HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "405"},
+        {"GET /tiles/1/2/0.png HTTP/1.1\r\n\r\n", "404"},
+    };
+    for (const auto& [bytes, status] : cases)
+        EXPECT_TRUE(rawExchange(tiles.port(), bytes).startsWith("HTTP/1.1 " + status)) << bytes.left(40).constData();
+    const QByteArray tile = rawExchange(tiles.port(), "GET /tiles/1/0/0.png?key=k%20one HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(tile.startsWith("HTTP/1.1 200")) << tile.left(40).constData();
+    EXPECT_TRUE(tile.contains("Content-Type: image/png\r\n"));
+    EXPECT_EQ(tiles.lastKey(), "k one");
+    EXPECT_EQ(tiles.requestsServed(), 1);
+}
 
 TEST(GameServiceHostileInputScore, BrokenScoreFormsAreRefusedWithoutStoringAnything) {
     qv::TestRuntime t;

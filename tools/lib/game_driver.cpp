@@ -44,7 +44,6 @@ GameDriver::GameDriver() {
     GlobalData::reset();
     t_ = std::make_unique<qv::TestRuntime>();
     applyDefaultSettings(t_->settings());
-    registerGameClasses();
 }
 
 GameDriver::~GameDriver() {

@@ -47,7 +47,9 @@ RequestReader::State RequestReader::poll() {
     if (refusalStatus_ != 0) return State::Refused;
     if (ready_) return State::Ready;
     const qsizetype end = buffer_.indexOf("\r\n\r\n");
-    if (end < 0) return buffer_.size() > kMaxHeaderBytes ? refuse(431) : State::NeedMore;
+    // Up to three bytes of the blank line may be in: only more than that proves the head too
+    // long, so the limit holds alike however the client cuts its bytes.
+    if (end < 0) return buffer_.size() > kMaxHeaderBytes + 3 ? refuse(431) : State::NeedMore;
     if (end > kMaxHeaderBytes) return refuse(431);
 
     WireRequest r;
@@ -124,11 +126,12 @@ QByteArray statusText(int status) {
     }
 }
 
-QByteArray answerBytes(int status, const QByteArray& contentType, const QByteArray& body, bool keepAlive) {
+QByteArray answerBytes(int status, const QByteArray& contentType, const QByteArray& body, bool keepAlive,
+                       const QByteArray& cacheControl) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + statusText(status) + "\r\n";
     if (!contentType.isEmpty()) out += "Content-Type: " + contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    out += "Cache-Control: no-store\r\n";
+    out += "Cache-Control: " + cacheControl + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
     out += body;

@@ -49,7 +49,9 @@ private:
 };
 
 QByteArray statusText(int status);
-QByteArray answerBytes(int status, const QByteArray& contentType, const QByteArray& body, bool keepAlive);
+// cacheControl is the answer's Cache-Control value.
+QByteArray answerBytes(int status, const QByteArray& contentType, const QByteArray& body, bool keepAlive,
+                       const QByteArray& cacheControl = "no-store");
 
 // "a=1&b=2" as a PHP script sees it: "+" is a blank, "%41" is "A"; later names do not replace
 // earlier ones. Values are taken as UTF-8.

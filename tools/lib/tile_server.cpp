@@ -12,11 +12,12 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 
+#include "tools/lib/http_wire.h"
+
 namespace quorvel {
 
 namespace {
 constexpr int kTile = 256;
-constexpr int kMaxHeaderBytes = 16 * 1024;
 
 // The plan of the town, in world pixels at zoom 18 (about half a metre each at mid latitudes).
 constexpr int kPlanZoom = 18;
@@ -42,13 +43,9 @@ const QColor kStreetEdge(0xD2, 0xCA, 0xBC);
 const QColor kAvenue(0xFC, 0xE0, 0x8A);
 const QColor kAvenueEdge(0xE3, 0xBE, 0x62);
 
-QByteArray response(int status, const QByteArray& reason, const QByteArray& type, const QByteArray& body, bool cacheable) {
-    QByteArray r = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n";
-    r += "Content-Type: " + type + "\r\n";
-    r += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    r += cacheable ? "Cache-Control: max-age=86400\r\n" : "Cache-Control: no-store\r\n";
-    r += "Connection: close\r\n\r\n";
-    return r + body;
+// One request per connection: every answer closes it.
+QByteArray response(int status, const QByteArray& type, const QByteArray& body, bool cacheable = false) {
+    return dev::answerBytes(status, type, body, false, cacheable ? "max-age=86400" : "no-store");
 }
 
 // A stable small hash of a block, for where parks and wide roads go.
@@ -103,42 +100,37 @@ void LocalTileServer::onConnection() {
     while (QTcpSocket* s = server_->nextPendingConnection()) {
         connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] {
-            buffers_.remove(s);
+            readers_.erase(s);
             s->deleteLater();
         });
     }
 }
 
 void LocalTileServer::onData(QTcpSocket* s) {
-    QByteArray& buf = buffers_[s];
-    buf += s->readAll();
-    const int end = buf.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (buf.size() > kMaxHeaderBytes) {
-            s->write(response(431, "Request Header Fields Too Large", "text/plain", "too large\n", false));
-            s->disconnectFromHost();
-        }
-        return;
-    }
-    const QByteArray requestLine = buf.left(buf.indexOf("\r\n"));
-    buf.clear();
-    s->write(answer(requestLine));
+    dev::RequestReader& reader = readers_[s];
+    reader.feed(s->readAll());
+    const auto state = reader.poll();
+    if (state == dev::RequestReader::State::NeedMore) return;
+    if (state == dev::RequestReader::State::Refused)
+        s->write(response(reader.refusalStatus(), "text/plain", dev::statusText(reader.refusalStatus()) + "\n"));
+    else
+        s->write(answer(reader.take()));
+    readers_.erase(s);
     s->disconnectFromHost();
 }
 
-QByteArray LocalTileServer::answer(const QByteArray& requestLine) {
-    const QList<QByteArray> parts = requestLine.split(' ');
-    if (parts.size() != 3 || parts[0] != "GET") return response(405, "Method Not Allowed", "text/plain", "GET only\n", false);
+QByteArray LocalTileServer::answer(const dev::WireRequest& request) {
+    if (request.method != "GET") return response(405, "text/plain", "GET only\n");
     static const QRegularExpression path(R"(^/tiles/(\d{1,2})/(\d{1,7})/(\d{1,7})\.png(\?.*)?$)");
-    const QRegularExpressionMatch m = path.match(QString::fromLatin1(parts[1]));
-    if (!m.hasMatch()) return response(404, "Not Found", "text/plain", "no such tile\n", false);
+    const QRegularExpressionMatch m = path.match(QString::fromLatin1(request.target));
+    if (!m.hasMatch()) return response(404, "text/plain", "no such tile\n");
     const int z = m.captured(1).toInt(), x = m.captured(2).toInt(), y = m.captured(3).toInt();
-    if (z > 22 || x >= (1 << z) || y >= (1 << z)) return response(404, "Not Found", "text/plain", "no such tile\n", false);
+    if (z > 22 || x >= (1 << z) || y >= (1 << z)) return response(404, "text/plain", "no such tile\n");
     if (m.captured(4).size() > 1) lastKey_ = QUrlQuery(m.captured(4).mid(1)).queryItemValue("key", QUrl::FullyDecoded);
     const QString name = QString("%1/%2/%3").arg(z).arg(x).arg(y);
     if (failing_.contains(name)) {
         ++failedCount_;
-        return response(500, "Internal Server Error", "text/plain", "tile failed on purpose\n", false);
+        return response(500, "text/plain", "tile failed on purpose\n");
     }
     auto it = pngs_.find(name);
     if (it == pngs_.end()) {
@@ -150,7 +142,7 @@ QByteArray LocalTileServer::answer(const QByteArray& requestLine) {
         it = pngs_.insert(name, png);
     }
     ++served_;
-    return response(200, "OK", "image/png", *it, true);
+    return response(200, "image/png", *it, true);
 }
 
 // The street map is laid out once in world pixels of the closest zoom (18) and drawn at every

@@ -16,6 +16,9 @@
 #include <QString>
 #include <QStringList>
 #include <tuple>
+#include <unordered_map>
+
+#include "tools/lib/http_wire.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -53,12 +56,12 @@ public:
 private:
     void onConnection();
     void onData(QTcpSocket* s);
-    QByteArray answer(const QByteArray& requestLine);
+    QByteArray answer(const dev::WireRequest& request);
 
     QTcpServer* server_;
     QSet<QString> failing_;
     QHash<QString, QByteArray> pngs_;
-    QHash<QTcpSocket*, QByteArray> buffers_;
+    std::unordered_map<QTcpSocket*, dev::RequestReader> readers_;
     int served_ = 0;
     int failedCount_ = 0;
     QString lastKey_;
