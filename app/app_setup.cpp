@@ -31,8 +31,10 @@ QString checkSettings(const qv::Settings& s) {
 }
 
 std::unique_ptr<qv::LocationProvider> makeLocationProvider(const qv::Settings& s) {
-    // A recorded track replays at its recorded pace in the app.
-    return qv::makeLocationProvider(s.value("locationSource", "device"), qv::NmeaClock::QtSimulation);
+    // A recorded track replays at its recorded pace in the app, from its beginning each time a
+    // run's GPS test begins to listen.
+    return qv::makeLocationProvider(s.value("locationSource", "device"), qv::NmeaClock::QtSimulation, nullptr,
+                                    qv::ReplayStart::OnRestart);
 }
 
 }  // namespace quorvel

@@ -52,7 +52,10 @@ TestGPSController::TestGPSController() {
 void TestGPSController::start() {
     if (started_) return;
     started_ = true;
-    if (GlobalData::geo) GlobalData::geo->setRequestedUpdateInterval(2000);
+    if (GlobalData::geo) {
+        GlobalData::geo->restartRecording();  // a recorded track plays from its start for each run
+        GlobalData::geo->setRequestedUpdateInterval(2000);
+    }
     listen();
     testTimer.start();
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Makes the small NMEA tracks the tests and the headless driver replay (tests/data/*.nmea).
+"""Makes the NMEA tracks the tests and the headless driver replay (tests/data/*.nmea) and the
+five-level run that desktop play replays (tools/tracks/five_levels.nmea).
 
 Each track is a route description: a start point and a list of legs. A leg either stands still
 for a number of seconds or moves straight along a compass bearing for a distance at a speed.
@@ -7,8 +8,8 @@ Every leg also states the receiver's HDOP, so a stretch of weak signal is just a
 HDOP. One epoch per second: an RMC sentence (position, ground speed, date) then a GGA sentence
 (position, fix quality, HDOP). With the replay's range error of 5 m the accuracy is 10 x HDOP m.
 
-    python3 tools/make_tracks.py            # writes tests/data/
-    python3 tools/make_tracks.py --out DIR
+    python3 tools/make_tracks.py            # writes tests/data/ and tools/tracks/
+    python3 tools/make_tracks.py --out DIR --desktop-out DIR
 """
 import argparse
 import datetime
@@ -19,6 +20,7 @@ EARTH_RADIUS_M = 6371000.0
 START = (41.3833, 2.1393)
 START_TIME = datetime.datetime(2025, 6, 1, 8, 0, 0, tzinfo=datetime.timezone.utc)
 RUN, WALK, CAR = 3.0, 0.8, 12.0
+BRISK = 4.5  # a fast runner, still under the driving limit of 5 m/s
 
 # name: (description, legs). Legs: ("stand", seconds, hdop) or ("move", bearing_deg, metres, speed_mps, hdop).
 ROUTES = {
@@ -42,6 +44,18 @@ ROUTES = {
     "level1_run": (
         "a whole level 1: stands 12 s for the signal test, then runs 180 m north at 3 m/s",
         [("stand", 12, 1.0), ("move", 0, 180, RUN, 1.0), ("stand", 3, 1.0)],
+    ),
+}
+
+# The whole game on a desktop: stands for the signal test, then runs each level on a leg of its
+# own (north, east, north, west, north) with room to spare past the level's distance, since a
+# level starts at the first fix after the previous one ended. About twenty minutes.
+DESKTOP_ROUTES = {
+    "five_levels": (
+        "stands 12 s for the signal test, then runs five levels (170, 360, 700, 1360, 2700 m) at 4.5 m/s",
+        [("stand", 12, 1.0), ("move", 0, 170, BRISK, 1.0), ("move", 90, 360, BRISK, 1.0),
+         ("move", 0, 700, BRISK, 1.0), ("move", 270, 1360, BRISK, 1.0), ("move", 0, 2700, BRISK, 1.0),
+         ("stand", 5, 1.0)],
     ),
 }
 
@@ -119,13 +133,15 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--out", default=os.path.join(here, "..", "tests", "data"))
+    ap.add_argument("--desktop-out", default=os.path.join(here, "tracks"))
     args = ap.parse_args()
-    os.makedirs(args.out, exist_ok=True)
-    for name, (desc, legs) in ROUTES.items():
-        path = os.path.join(args.out, name + ".nmea")
-        with open(path, "w", newline="") as f:
-            f.write(track(legs))
-        print("%s: %s" % (path, desc))
+    for folder, routes in ((args.out, ROUTES), (args.desktop_out, DESKTOP_ROUTES)):
+        os.makedirs(folder, exist_ok=True)
+        for name, (desc, legs) in routes.items():
+            path = os.path.join(folder, name + ".nmea")
+            with open(path, "w", newline="") as f:
+                f.write(track(legs))
+            print("%s: %s" % (os.path.normpath(path), desc))
 
 
 if __name__ == "__main__":

@@ -27,6 +27,9 @@ public:
     virtual bool muted() const = 0;  // location access switched off
     virtual void setRequestedUpdateInterval(int ms) = 0;
     virtual int requestedUpdateInterval() const = 0;  // 0 while never set
+    // A source that plays back a recording starts it over from its beginning; a live source
+    // has nothing to start over and ignores this.
+    virtual void restartRecording() {}
     // The handler runs for every fix while the returned handle lives; a handle may end during
     // a delivery (its own handler's or another's), and an ended handler hears nothing more.
     Subscription subscribe(std::function<void(const LocationFix&)> fn);

@@ -112,7 +112,8 @@ struct NmeaReplaySource::Replay {
     }
 };
 
-NmeaReplaySource::NmeaReplaySource(QByteArray nmea, NmeaClock clock) : replay_(std::make_unique<Replay>()), clock_(clock) {
+NmeaReplaySource::NmeaReplaySource(QByteArray nmea, NmeaClock clock, ReplayStart start)
+    : replay_(std::make_unique<Replay>()), clock_(clock), armed_(start == ReplayStart::FirstListener) {
     if (clock_ == NmeaClock::Scheduler) {
         replay_->device.setData(nmea);
         replay_->device.open(QIODevice::ReadOnly);
@@ -120,18 +121,45 @@ NmeaReplaySource::NmeaReplaySource(QByteArray nmea, NmeaClock clock) : replay_(s
     }
     replay_->qtDevice.setData(nmea);
     replay_->qtDevice.open(QIODevice::ReadOnly);
+    makeQtSource();
+}
+
+void NmeaReplaySource::makeQtSource() {
+    // A fresh reader at the log's first sentence; the old one (if any) stops reading.
+    replay_->qtSource.reset();
+    replay_->qtDevice.seek(0);
     replay_->qtSource = std::make_unique<QNmeaPositionInfoSource>(QNmeaPositionInfoSource::SimulationMode);
     replay_->qtSource->setUserEquivalentRangeError(kRangeError);
     replay_->qtSource->setDevice(&replay_->qtDevice);
+    replay_->qtSource->setUpdateInterval(interval_);
     const auto alive = life_.guard();
+    const int generation = generation_;
     QObject::connect(replay_->qtSource.get(), &QGeoPositionInfoSource::positionUpdated, replay_->qtSource.get(),
-                     [this, alive](const QGeoPositionInfo& info) {
+                     [this, alive, generation](const QGeoPositionInfo& info) {
                          if (alive.expired() || !Runtime::installed()) return;
                          const LocationFix fix = fixFromPositionInfo(info);
-                         rt().scheduler().post([this, alive, fix] {
-                             if (!alive.expired()) handOn(fix);
+                         rt().scheduler().post([this, alive, fix, generation] {
+                             if (!alive.expired() && generation == generation_ && running_ && armed_) handOn(fix);
                          });
                      });
+}
+
+void NmeaReplaySource::restartRecording() {
+    if (running_ && armed_) stop();
+    armed_ = true;
+    ++generation_;
+    if (clock_ == NmeaClock::Scheduler) {
+        replay_->device.seek(0);
+        replay_->lookahead.clear();
+        replay_->next.reset();
+        replay_->started = false;
+        replay_->lastDate = QDate();
+        replay_->pending.reset();
+        replay_->lastIntervalEmpty = true;
+    } else {
+        makeQtSource();
+    }
+    if (running_) start();
 }
 
 NmeaReplaySource::~NmeaReplaySource() {
@@ -150,7 +178,7 @@ void NmeaReplaySource::setRequestedUpdateInterval(int ms) {
         replay_->qtSource->setUpdateInterval(interval_);
         return;
     }
-    if (!running_) return;
+    if (!running_ || !armed_) return;
     if (replay_->intervalTimer) rt().scheduler().cancelTimer(replay_->intervalTimer);
     replay_->intervalTimer = 0;
     // A fix held for the old interval goes out at the new interval's first tick.
@@ -166,6 +194,8 @@ void NmeaReplaySource::setRequestedUpdateInterval(int ms) {
 void NmeaReplaySource::subscribersChanged() {
     const bool want = subscriberCount() > 0;
     if (want == running_) return;
+    running_ = want;
+    if (!armed_) return;  // nothing plays before the first restart
     if (want)
         start();
     else
@@ -173,7 +203,6 @@ void NmeaReplaySource::subscribersChanged() {
 }
 
 void NmeaReplaySource::start() {
-    running_ = true;
     if (clock_ == NmeaClock::QtSimulation) {
         replay_->qtSource->setUpdateInterval(interval_);
         replay_->qtSource->startUpdates();
@@ -189,7 +218,6 @@ void NmeaReplaySource::start() {
 }
 
 void NmeaReplaySource::stop() {
-    running_ = false;
     if (clock_ == NmeaClock::QtSimulation) {
         if (replay_->qtSource) replay_->qtSource->stopUpdates();
         return;
@@ -248,7 +276,8 @@ void NmeaReplaySource::handOn(const LocationFix& fix) {
     deliver(fix);
 }
 
-NmeaReplayProvider::NmeaReplayProvider(const QString& path, NmeaClock clock) : clock_(clock) {
+NmeaReplayProvider::NmeaReplayProvider(const QString& path, NmeaClock clock, ReplayStart start)
+    : clock_(clock), start_(start) {
     QFile f(path);
     // A log is a few megabytes at most; anything far larger is not one.
     if (f.open(QIODevice::ReadOnly) && f.size() < 256LL * 1024 * 1024) {
@@ -258,7 +287,7 @@ NmeaReplayProvider::NmeaReplayProvider(const QString& path, NmeaClock clock) : c
 }
 
 std::shared_ptr<LocationSource> NmeaReplayProvider::create() {
-    source_ = std::make_shared<NmeaReplaySource>(data_, clock_);
+    source_ = std::make_shared<NmeaReplaySource>(data_, clock_, start_);
     return source_;
 }
 

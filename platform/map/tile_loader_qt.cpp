@@ -1,6 +1,8 @@
 // Tile loading through QNetworkAccessManager, a QNetworkDiskCache used as a plain store of
 // tile pictures by name, and an LRU of decoded tiles.
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -130,6 +132,14 @@ TileLoader::TileLoader(Options options) : impl_(std::make_unique<Impl>()) {
         impl_->disk = new QNetworkDiskCache(&impl_->nam);
         impl_->disk->setCacheDirectory(impl_->options.diskCacheDir);
         impl_->disk->setMaximumCacheSize(impl_->options.diskCacheBytes);
+        // Earlier versions kept tiles under their whole address, key included: such a cache is
+        // emptied once, and a mark says the folder holds tiles by name only.
+        const QString mark = impl_->options.diskCacheDir + "/tiles-by-name";
+        if (!QFileInfo::exists(mark)) {
+            impl_->disk->clear();
+            QFile f(mark);
+            if (f.open(QIODevice::WriteOnly)) f.write("tiles are kept under their address without the key\n");
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // Library sounds through Qt Multimedia.
 #include "platform/sound/qt_sound_system.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 #include <map>
@@ -15,6 +17,12 @@ namespace qv {
 struct QtSoundSystem::Impl {
     std::map<QString, std::vector<std::unique_ptr<QSoundEffect>>> pools;
     bool warned = false;
+
+    // Said once per run of the app, however many sounds go unheard.
+    void silent() {
+        if (!warned) trace("no sound output; playing without sound");
+        warned = true;
+    }
 };
 
 QtSoundSystem::QtSoundSystem() : impl_(std::make_unique<Impl>()) {}
@@ -24,6 +32,12 @@ void QtSoundSystem::play(const QString& name) {
     const QString path = rt().library().soundPath(name);
     if (path.isEmpty()) {
         trace("unknown sound " + name);
+        return;
+    }
+    // Without an output device every new effect would complain on its own; none is made. A
+    // device that turns up later (headphones plugged in) is used from then on.
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        impl_->silent();
         return;
     }
     auto& pool = impl_->pools[name];
@@ -39,8 +53,7 @@ void QtSoundSystem::play(const QString& name) {
     }
     if (!idle) idle = pool.front().get();
     if (idle->status() == QSoundEffect::Error) {
-        if (!impl_->warned) trace("sound output unavailable; playing without sound");
-        impl_->warned = true;
+        impl_->silent();
         return;
     }
     idle->play();

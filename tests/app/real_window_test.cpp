@@ -79,7 +79,7 @@ protected:
 // the named objects the test looks at and clicks.
 struct Expected {
     QImage title, login, typed, menu;
-    QRect start, username, loginButton, password, play;
+    QRect start, username, loginButton, password, play, welcome;
 };
 
 Expected renderExpected() {
@@ -107,12 +107,13 @@ Expected renderExpected() {
     run({"tap loginScreenLogin_btn", "idle", "wait 3000", "idle"});
     e.menu = d.runtime().renderStage().convertToFormat(QImage::Format_RGB32);
     e.play = bounds("play_btn");
+    e.welcome = bounds("welcome_txt");
     return e;
 }
 
 TEST_F(RealWindow, FollowsTheGameFromTheTitleIntroThroughLoginToThePlayerMenu) {
     const Expected e = renderExpected();
-    for (QRect r : {e.start, e.username, e.password, e.loginButton, e.play}) ASSERT_FALSE(r.isEmpty());
+    for (QRect r : {e.start, e.username, e.password, e.loginButton, e.play, e.welcome}) ASSERT_FALSE(r.isEmpty());
     // The regions tell the screens apart, or matching them would prove nothing.
     ASSERT_GT(meanDifference(e.title, e.login, e.username), kDifferent);
     ASSERT_GT(meanDifference(e.login, e.typed, e.username), kDifferent / 3);
@@ -146,6 +147,7 @@ TEST_F(RealWindow, FollowsTheGameFromTheTitleIntroThroughLoginToThePlayerMenu) {
 
     click(QRectF(e.loginButton).center());
     EXPECT_LT(waitToShow(e.menu, e.play, 60000), kSame) << "the login did not reach the player menu";
+    EXPECT_LT(waitToShow(e.menu, e.welcome, 10000), kSame) << "the player menu's greeting is not shown";
     EXPECT_EQ(x_.app().state(), QProcess::Running);
 }
 

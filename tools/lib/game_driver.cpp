@@ -250,7 +250,7 @@ bool GameDriver::command(const QString& line) {
         if (GlobalData::geo) return fail("nmea must come before start");
         QString path = a[1];
         if (QFileInfo(path).isRelative() && !baseDir_.isEmpty()) path = QDir(baseDir_).absoluteFilePath(path);
-        auto provider = std::make_unique<qv::NmeaReplayProvider>(path, qv::NmeaClock::Scheduler);
+        auto provider = std::make_unique<qv::NmeaReplayProvider>(path, qv::NmeaClock::Scheduler, qv::ReplayStart::OnRestart);
         if (!provider->supported()) return fail("cannot read track " + path);
         t_->runtime().setLocation(std::move(provider));
         return true;

@@ -13,8 +13,9 @@
 //   fix LAT LON ACC SPEED    (scripted GPS only) deliver one location fix (accuracy m, speed m/s) on the next pass
 //   fixes LAT LON ACC SPEED DLAT DLON N EVERY_MS
 //                            N fixes, each DLAT/DLON further, one every EVERY_MS of virtual time
-//   nmea FILE                before start: the GPS source replays the track on virtual time
-//                            (relative paths are taken from the script's folder)
+//   nmea FILE                before start: the GPS source replays the track on virtual time, as
+//                            the app does from the start of each run's GPS test (relative
+//                            paths are taken from the script's folder)
 //   tap NAME_OR_PATH         tap the first visible object of that name (topmost first) or the
 //                            path "a_mc.b_btn" (first segment found anywhere, then children)
 //                            in the middle of its part on the screen; refused when the object

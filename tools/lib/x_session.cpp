@@ -140,6 +140,9 @@ bool XSession::launch(const QString& path, const QStringList& args, const QStrin
     env.insert("XDG_CONFIG_HOME", home_.path() + "/config");
     env.insert("XDG_DATA_HOME", home_.path() + "/data");
     env.insert("XDG_CACHE_HOME", home_.path() + "/cache");
+    // Without a session bus of the caller's own, none is started on this display: its keyring
+    // would open a password prompt over the window.
+    if (!env.contains("DBUS_SESSION_BUS_ADDRESS")) env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     app_.setProcessEnvironment(env);
     app_.setWorkingDirectory(home_.path());  // no quorvel.settings there
     app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -56,6 +56,42 @@ TEST(NmeaReplayTest, StraightRunDeliversPositionAccuracySpeedAndTimeOfEveryEpoch
     EXPECT_NEAR(l.fixes[10 + 66].latitude - 41.3833, 200.0 / 6371000.0 * 180.0 / M_PI, 2e-6);
 }
 
+TEST(NmeaReplayTest, AReplayWaitingForARestartPlaysFromTheBeginningAtEachOne) {
+    TestRuntime t;
+    const double trackStart = double(QDateTime(QDate(2025, 6, 1), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch());
+    NmeaReplaySource src(trackFile("straight_run.nmea"), NmeaClock::Scheduler, ReplayStart::OnRestart);
+    Listener l;
+    l.attach(src);
+    t.advance(60 * 1000);
+    EXPECT_TRUE(l.fixes.empty()) << "listening alone does not start it";
+
+    src.restartRecording();
+    EXPECT_TRUE(l.fixes.empty()) << "never inside the call";
+    t.advance(30 * 1000 + 1);
+    ASSERT_EQ(l.fixes.size(), 31u);
+    EXPECT_DOUBLE_EQ(l.fixes.front().timestamp, trackStart);
+
+    // Again mid-track, with an interval set: the newest fix per interval, from the first epoch.
+    src.setRequestedUpdateInterval(2000);
+    l.fixes.clear();
+    src.restartRecording();
+    t.advance(10 * 1000);
+    ASSERT_GE(l.fixes.size(), 5u);
+    EXPECT_DOUBLE_EQ(l.fixes.front().timestamp, trackStart);
+    EXPECT_LT(l.fixes.back().timestamp, trackStart + 11 * 1000);
+
+    // Nobody listening: a restart only rewinds, and the next listener hears the beginning.
+    l.subscription.reset();
+    t.advance(5000);
+    src.restartRecording();
+    t.advance(5000);
+    Listener late;
+    late.attach(src);
+    t.advance(1);
+    ASSERT_EQ(late.fixes.size(), 1u);
+    EXPECT_DOUBLE_EQ(late.fixes.front().timestamp, trackStart);
+}
+
 TEST(NmeaReplayTest, ReplayKeepsTheRecordedPaceOnVirtualTime) {
     TestRuntime t;
     NmeaReplaySource src(trackFile("level1_run.nmea"), NmeaClock::Scheduler);
@@ -236,6 +272,32 @@ TEST(NmeaReplayTest, QtSimulationModeDeliversAccuracyAndSpeedOnRealTime) {
     EXPECT_NEAR(l.fixes[0].latitude, 41.3833, 1e-6);
     EXPECT_NEAR(l.fixes[0].speed, 3.0, 0.01);
     EXPECT_NEAR(l.fixes[0].horizontalAccuracy, 12.0, 1e-9);
+}
+
+TEST(NmeaReplayTest, QtSimulationModeStartsOverOnARestart) {
+    TestRuntime t;
+    QByteArray log;
+    for (int s = 0; s < 30; ++s) {
+        const QByteArray hhmmss = "1015" + QByteArray::number(s).rightJustified(2, '0') + ".00";
+        const QByteArray lat = "4122." + QByteArray::number(99800 + s);
+        log += nmea("GPRMC," + hhmmss + ",A," + lat + ",N,00208.35800,E,5.832,0.0,020625,,,A") +
+               nmea("GPGGA," + hhmmss + "," + lat + ",N,00208.35800,E,1,08,1.20,12.0,M,49.5,M,,");
+    }
+    NmeaReplaySource src(log, NmeaClock::QtSimulation, ReplayStart::OnRestart);
+    Listener l;
+    l.attach(src);
+    t.pumpEvents(300);
+    EXPECT_TRUE(l.fixes.empty()) << "listening alone does not start it";
+    src.restartRecording();
+    for (int i = 0; i < 200 && l.fixes.size() < 2; ++i) t.pumpEvents(20);
+    ASSERT_GE(l.fixes.size(), 2u);
+    const double first = l.fixes.front().timestamp;
+    EXPECT_GT(l.fixes.back().timestamp, first);
+    l.fixes.clear();
+    src.restartRecording();
+    for (int i = 0; i < 200 && l.fixes.empty(); ++i) t.pumpEvents(20);
+    ASSERT_FALSE(l.fixes.empty());
+    EXPECT_DOUBLE_EQ(l.fixes.front().timestamp, first);
 }
 
 }  // namespace

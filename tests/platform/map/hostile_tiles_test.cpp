@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QNetworkDiskCache>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -190,6 +191,19 @@ protected:
 
 TEST_F(MapKeyTest, TheKeyArrivesWholeAndIsNotKeptInTheDiskCache) {
     const QString key = "Kx9#frag&other=1 +/%41=";
+    {
+        // A cache left by an earlier version, with the key in an entry's address.
+        QNetworkDiskCache old;
+        old.setCacheDirectory(cacheDir.path());
+        QNetworkCacheMetaData meta;
+        meta.setUrl(QUrl("http://127.0.0.1:1/tiles/1/0/0.png?key=OldKx9"));
+        meta.setSaveToDisk(true);
+        QIODevice* dev = old.prepare(meta);
+        ASSERT_NE(dev, nullptr);
+        dev->write("old tile");
+        old.insert(dev);
+        ASSERT_TRUE(diskCacheBytes().contains("OldKx9"));
+    }
     {
         MapView v(key, tiles.tileTemplate(), loader());
         v.setCenter(LatLng::make(41.3833, 2.1393), 17);
