@@ -176,8 +176,12 @@ public:
     // Children that stand still may be drawn from a cached picture (a container with many
     // static children: map markers).
     virtual bool cachesStillChildren() const { return false; }
-    // A container that changes the painter's clip in paintSelf for its children too.
+    // A container that clips its children to its own bounds in paintSelf (the painter's clip
+    // stays set for them).
     virtual bool clipsChildren() const { return false; }
+    // A rectangle in own coordinates that own drawing paints fully opaque (empty: none). What
+    // lies below an object that covers the whole stage this way is not drawn.
+    virtual QRectF opaqueArea() const { return {}; }
 
 protected:
     // The object's own drawing changed.

@@ -87,6 +87,11 @@ QRectF ShapeGraphic::selfBounds() const {
     return r.adjusted(-h, -h, h, h);
 }
 
+QRectF ShapeGraphic::opaqueArea() const {
+    if (spec_.kind != ShapeSpec::Kind::Rect || spec_.radius > 0 || spec_.fill.alpha() < 255) return {};
+    return spec_.rect;
+}
+
 bool ShapeGraphic::hitSelf(QPointF local) const {
     if (spec_.kind == ShapeSpec::Kind::Polygon) return spec_.points.containsPoint(local, Qt::OddEvenFill);
     if (spec_.kind == ShapeSpec::Kind::Ellipse) {

@@ -44,6 +44,7 @@ public:
     void paintSelf(QPainter& p) override;
     QRectF selfBounds() const override;
     bool hitSelf(QPointF local) const override;
+    QRectF opaqueArea() const override;
     void setFill(QColor c) { spec_.fill = c; touchContent(); }
     const ShapeSpec& spec() const { return spec_; }
 
@@ -59,6 +60,7 @@ public:
     const QImage& image() const { return image_; }
     void paintSelf(QPainter& p) override;
     QRectF selfBounds() const override { return QRectF(0, 0, image_.width(), image_.height()); }
+    QRectF opaqueArea() const override { return image_.hasAlphaChannel() ? QRectF() : selfBounds(); }
 
 private:
     QImage image_;

@@ -151,6 +151,11 @@ public:
     // Markers wholly outside the view are not drawn (the view clips them away anyway), so a
     // long trail costs a frame only what lies in sight.
     bool drawsChild(const DisplayObject& child) const override;
+    bool clipsChildren() const override { return true; }
+    QRectF opaqueArea() const override { return selfBounds(); }
+    // A trail's markers stand still once placed: they are drawn from cached pictures until the
+    // view moves or zooms.
+    bool cachesStillChildren() const override { return true; }
 
 private:
     struct Impl;

@@ -1,8 +1,13 @@
 // Frame and fix-cost benchmark: plays the real game offscreen on virtual time and times stage
 // renders on each screen, a scheduler pass mid-run and the handling of one fix early and late.
+// Render times (medians: a shared machine adds stray slow frames) are given as a ratio to filling
+// one whole 480 x 800 frame with QPainter, measured in the same run; the last line names the
+// worst screen.
 //   frame_bench [--frames=N] [--crumbs=N]
 //   frame_bench --fix-ratio[=N]   only the cost of a fix after N (12000) breadcrumbs in level 1
 //                                 against one early in it, as a ratio
+//   frame_bench --growth          only the driver's cost of a long level 5 with 16 times the
+//                                 fixes of a short one, as a ratio (16 is linear growth)
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +20,7 @@
 #include "platform/display/text_field.h"
 #include "platform/motion/tween.h"
 #include "platform/render/renderer.h"
+#include "platform/time/scheduler.h"
 #include "tools/lib/game_driver.h"
 
 namespace {
@@ -22,35 +28,67 @@ namespace {
 using quorvel::dev::GameDriver;
 
 struct Stats {
-    double mean = 0, max = 0;
+    double mean = 0, max = 0, median = 0;
 };
 
-template <class Fn> Stats timeRuns(int n, Fn fn) {
+// Times fn n times; `untimed` runs before each time and is left out.
+template <class Fn, class Untimed> Stats timeRuns(int n, Fn fn, Untimed untimed) {
     Stats s;
     double total = 0;
+    std::vector<double> times;
     for (int i = 0; i < n; ++i) {
+        untimed();
         QElapsedTimer t;
         t.start();
         fn();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         total += ms;
+        times.push_back(ms);
         s.max = std::max(s.max, ms);
     }
     s.mean = total / std::max(1, n);
+    std::sort(times.begin(), times.end());
+    s.median = times.empty() ? 0 : times[times.size() / 2];
     return s;
 }
 
-// Draws the stage the way the window does (antialiased, smooth bitmaps) into one reused image.
+template <class Fn> Stats timeRuns(int n, Fn fn) {
+    return timeRuns(n, fn, [] {});
+}
+
+// Draws the stage the way the window does (antialiased, smooth bitmaps) into one reused image,
+// the game moving on by one display frame before each (not timed), as it does on screen.
 Stats timeFrames(GameDriver& d, int n) {
     QImage img(qv::Stage::kWidth, qv::Stage::kHeight, QImage::Format_ARGB32_Premultiplied);
-    return timeRuns(n, [&] {
-        img.fill(Qt::black);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        qv::Renderer::drawStage(p, d.runtime().stage(), QTransform());
-    });
+    return timeRuns(
+        n,
+        [&] {
+            img.fill(Qt::black);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            qv::Renderer::drawStage(p, d.runtime().stage(), QTransform());
+        },
+        [&] { d.runtime().advance(1000 / qv::Scheduler::kFrameRate); });
 }
+
+// The reference: one opaque fill of a whole frame with QPainter.
+double fullFrameFill() {
+    QImage img(qv::Stage::kWidth, qv::Stage::kHeight, QImage::Format_ARGB32_Premultiplied);
+    int shade = 0;
+    const Stats s = timeRuns(400, [&] {
+        QPainter p(&img);
+        p.fillRect(QRect(0, 0, qv::Stage::kWidth, qv::Stage::kHeight), QColor(shade++ & 0xff, 0x40, 0x60));
+    });
+    return s.median;
+}
+
+struct ScreenFigures {
+    QString screen;
+    Stats render;
+    int objects = 0;
+};
+std::vector<ScreenFigures> screens;
 
 int countObjects(const qv::DisplayObject& o) {
     int n = 1;
@@ -67,10 +105,22 @@ bool run(GameDriver& d, const QStringList& lines) {
 void report(GameDriver& d, const char* screen, int frames) {
     // One warm-up frame fills the art caches, as the first frame after a change does on a phone.
     timeFrames(d, 1);
-    const Stats s = timeFrames(d, frames);
-    const Stats r = timeRuns(frames / 4 + 1, [&] { (void)d.runtime().renderStage(); });
-    std::printf("%-28s render mean %7.3f ms  max %7.3f ms   (renderStage mean %7.3f)  objects %d\n", screen, s.mean,
-                s.max, r.mean, countObjects(d.runtime().stage()));
+    screens.push_back({screen, timeFrames(d, frames), countObjects(d.runtime().stage())});
+}
+
+// Every screen's render time as a ratio to the reference fill, the worst screen last.
+void printScreens(double fill) {
+    std::printf("%-28s %7.4f ms\n", "full-frame fill", fill);
+    const ScreenFigures* worst = nullptr;
+    for (const auto& s : screens) {
+        std::printf("%-28s render median %7.3f ms = %5.1f x fill, mean %7.3f max %7.3f ms  objects %d\n",
+                    qPrintable(s.screen), s.render.median, s.render.median / fill, s.render.mean, s.render.max,
+                    s.objects);
+        if (!worst || s.render.median > worst->render.median) worst = &s;
+    }
+    if (worst)
+        std::printf("worst screen: %s %.2f ms = %.1f x full-frame fill\n", qPrintable(worst->screen),
+                    worst->render.median, worst->render.median / fill);
 }
 
 // Mean cost of handling one fix (the fix, its deferred calls) over `n` fixes north from lat.
@@ -119,6 +169,37 @@ int fixRatio(int crumbs) {
     return 0;
 }
 
+// Real time the driver takes for `fixes` fixes in level 5, one every `everyMs` of virtual time.
+double levelFiveRun(int fixes, int everyMs) {
+    GameDriver d;
+    if (!run(d, kSignInAndPlay)) return -1;
+    double lat = 41.3836;
+    for (int i = 0; i < 200; ++i) {
+        auto* levels = dynamic_cast<qv::TextField*>(d.find("leftLevel_txt"));
+        if (levels && levels->text() == "LEVEL 5") break;
+        fixCost(d, lat, 0.0005, 1, 4000);
+    }
+    if (!run(d, {"expect-text leftLevel_txt \"LEVEL 5\"", "wait 4000", "idle"})) return -1;
+    QElapsedTimer t;
+    t.start();
+    fixCost(d, lat, 0.00001, fixes, everyMs);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (!run(d, {"expect-text leftLevel_txt \"LEVEL 5\""})) return -1;
+    return ms;
+}
+
+// A whole level's cost in the driver grows with its length, not with its square.
+int growth() {
+    const int base = 150;
+    const double shortRun = levelFiveRun(base, 600);
+    const double longRun = levelFiveRun(base * 16, 600);
+    if (shortRun <= 0 || longRun <= 0) return 1;
+    std::printf("%-28s %d fixes %8.1f ms, %d fixes %8.1f ms\n", "level 5 in the driver", base, shortRun, base * 16,
+                longRun);
+    std::printf("driver growth x16: %.1f\n", longRun / shortRun);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,7 +211,11 @@ int main(int argc, char** argv) {
         if (a.startsWith("--crumbs=")) crumbs = std::max(10, a.mid(9).toInt());
         if (a == "--fix-ratio") return fixRatio(12000);
         if (a.startsWith("--fix-ratio=")) return fixRatio(std::max(10, a.mid(12).toInt()));
+        if (a == "--growth") return growth();
     }
+    // The reference is measured before and after the screens; the lower figure counts (a busy
+    // machine only ever makes it slower).
+    const double fillBefore = fullFrameFill();
     GameDriver d;
     if (!run(d, {"local-service", "local-tiles", "start", "tap skip_btn", "wait 1000"})) return 1;
     report(d, "title", frames);
@@ -175,5 +260,6 @@ int main(int argc, char** argv) {
                  "expect-visible myRankScreen_mc"}))
         return 1;
     report(d, "rank screen", frames);
+    printScreens(std::min(fillBefore, fullFrameFill()));
     return 0;
 }
