@@ -153,6 +153,15 @@ TEST_F(ScoreSubmission, NoUploadUnlessTheServiceSaysCompleted) {
     EXPECT_TRUE(service.games().empty());
 }
 
+TEST_F(ScoreSubmission, ACompletedAnswerFromALooseScriptStillUploadsThePicture) {
+    // "&resultData=completed&&resultNote=100% sure, caf\xE9&": stray "&", a lone "%", Latin-1.
+    service.setQuirks({.looseForms = true});
+    auto s = submit(240, 3, 1);
+    ASSERT_TRUE(t.waitNetworkIdle());
+    ASSERT_EQ(service.requestsTo("uploadpicture.php").size(), 1u);
+    EXPECT_EQ(service.picture(s->generatedKey + ".jpg").value_or(QByteArray()), jpeg + "\r\n");
+}
+
 TEST_F(ScoreSubmission, ACompletedAnswerWithTrailingTextIsNoCompleted) {
     service.setGarbage("resultData=completed%0A");
     service.setFault("ss.php5", Fault::Garbage);
