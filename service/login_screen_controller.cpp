@@ -37,11 +37,17 @@ LoginScreenController::LoginScreenController() : qv::MovieClip("LoginScreenContr
     const QString stored = qv::rt().storage().read(kCredentialStore, "username").value_or(QString());
     if (!stored.isEmpty()) {
         username()->setText(stored);
+        prefillPending_ = true;
         const auto g = guard();
         readStoredPassword([this, g](const QString& pw) {
+            if (g.expired()) return;
+            prefillPending_ = false;
             // A tap that already emptied the field wins over a late keychain answer.
-            if (g.expired() || passwordTouched_) return;
-            password()->setText(pw);
+            if (!passwordTouched_) password()->setText(pw);
+            if (loginAwaitsPrefill_) {
+                loginAwaitsPrefill_ = false;
+                checkFieldsAndSend();
+            }
         });
     }
     clearOnFirstTap(username(), false);
@@ -70,6 +76,16 @@ void LoginScreenController::armLogin() {
 
 void LoginScreenController::userExistCheck() {
     child<DisplayObject>("loginScreenLogin_btn")->clearTapHandler();
+    // Until protected storage has answered, the password field still shows its authored text:
+    // the tap is answered once the stored password is in.
+    if (prefillPending_ && !passwordTouched_) {
+        loginAwaitsPrefill_ = true;
+        return;
+    }
+    checkFieldsAndSend();
+}
+
+void LoginScreenController::checkFieldsAndSend() {
     const QString email = username()->text();
     const QString pw = password()->text();
     if (email.isEmpty() || pw.isEmpty()) {

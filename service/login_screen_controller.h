@@ -34,6 +34,7 @@ public:
 
 private:
     void userExistCheck();
+    void checkFieldsAndSend();
     void authenticationComplete(const qv::HttpResponse& response);
     void armLogin();
     void clearOnFirstTap(qv::TextField* field, bool password);
@@ -43,6 +44,8 @@ private:
     qv::Sound clickSound{"Beep1Sound"};
     qv::Sound errorSound{"Beep3Sound"};
     bool passwordTouched_ = false;
+    bool prefillPending_ = false;      // the stored password has not come from protected storage yet
+    bool loginAwaitsPrefill_ = false;  // the login button was tapped meanwhile
 };
 
 }  // namespace quorvel

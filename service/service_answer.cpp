@@ -2,7 +2,6 @@
 #include "service/service_answer.h"
 
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <cmath>
 
 namespace quorvel {
@@ -34,41 +33,34 @@ double textToNumber(const std::optional<QString>& text) {
     return text ? textToNumber(*text) : std::nan("");
 }
 
-std::optional<QString> percentDecode(const QByteArray& encoded) {
+QString percentDecode(const QByteArray& encoded) {
     QByteArray bytes;
     bytes.reserve(encoded.size());
     for (qsizetype i = 0; i < encoded.size(); ++i) {
         const char c = encoded[i];
-        if (c == '%') {
-            if (i + 2 >= encoded.size()) return std::nullopt;
-            const int hi = hexValue(encoded[i + 1]);
-            const int lo = hexValue(encoded[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
+        const int hi = c == '%' && i + 2 < encoded.size() ? hexValue(encoded[i + 1]) : -1;
+        const int lo = hi >= 0 ? hexValue(encoded[i + 2]) : -1;
+        if (lo >= 0) {
             bytes += char(hi * 16 + lo);
             i += 2;
         } else if (c == '+') {
             bytes += ' ';
         } else {
-            bytes += c;
+            bytes += c;  // a "%" without two hex digits after it stands for itself
         }
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) return std::nullopt;
-    return text;
+    return QString::fromUtf8(bytes);  // bytes that are no UTF-8 become U+FFFD
 }
 
 std::optional<ServiceAnswer> ServiceAnswer::decode(const QByteArray& body) {
-    if (body.isEmpty()) return std::nullopt;
     ServiceAnswer answer;
     for (const QByteArray& piece : body.split('&')) {
+        if (piece.isEmpty()) continue;  // "&name=value&", "a=1&&b=2"
         const qsizetype eq = piece.indexOf('=');
         if (eq <= 0) return std::nullopt;  // no "=" or no name: not a list of pairs
-        auto name = percentDecode(piece.left(eq));
-        auto value = percentDecode(piece.mid(eq + 1));
-        if (!name || !value || name->isEmpty()) return std::nullopt;
-        answer.pairs_.emplace_back(std::move(*name), std::move(*value));
+        answer.pairs_.emplace_back(percentDecode(piece.left(eq)), percentDecode(piece.mid(eq + 1)));
     }
+    if (answer.pairs_.empty()) return std::nullopt;  // nothing at all came
     return answer;
 }
 

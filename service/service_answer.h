@@ -17,9 +17,11 @@ double textToNumber(const std::optional<QString>& text);
 class ServiceAnswer {
 public:
     // Splits on "&", then each pair on its first "=", and percent-decodes both sides as UTF-8.
-    // Nothing is trimmed, so "verified\n" stays "verified\n". A body that is not such a list
-    // (an error page, broken escapes, bytes that are no UTF-8) gives no answer at all: the
-    // caller then behaves as if nothing had come.
+    // Nothing is trimmed, so "verified\n" stays "verified\n". Read as services write it: empty
+    // pieces (a leading, trailing or doubled "&") are skipped, a "%" without two hex digits
+    // after it stays a "%", and bytes that are no UTF-8 read as U+FFFD. A body that is not
+    // such a list (an error page: a piece without "=" or with an empty name), or holds no
+    // pair at all, gives no answer: the caller then behaves as if nothing had come.
     static std::optional<ServiceAnswer> decode(const QByteArray& body);
 
     // Presence counts any value, the empty text included.
@@ -38,8 +40,8 @@ private:
     std::vector<std::pair<QString, QString>> pairs_;
 };
 
-// Percent-decodes one name or value; "+" stands for a blank as in every URL form. Returns
-// nothing for a broken "%" escape or bytes that are not UTF-8.
-std::optional<QString> percentDecode(const QByteArray& encoded);
+// Percent-decodes one name or value; "+" stands for a blank as in every URL form. A "%" that
+// starts no escape is kept; bytes that are not UTF-8 become U+FFFD.
+QString percentDecode(const QByteArray& encoded);
 
 }  // namespace quorvel

@@ -1,93 +1,136 @@
 // XML answers of the game service.
+//
+// The body is read token by token and only what the answer uses is kept: the attributes of the
+// root's "p" children, or the texts of the five fields of each "entry" child. Nothing else holds
+// text, so reading an answer needs memory in proportion to its size however deeply the service
+// nests its elements.
 #include "service/xml_answers.h"
 
 #include <QXmlStreamReader>
-#include <functional>
+#include <algorithm>
+#include <array>
 
 namespace quorvel {
 
 namespace {
 
-// A tiny tree of what the answers need: elements with attributes, texts and children.
-struct Node {
-    QString name;
-    QXmlStreamAttributes attributes;
-    QString text;  // all character data inside, children's included
-    std::vector<Node> children;
-};
-
 constexpr int kMaxDepth = 64;
+constexpr qsizetype kSlice = 64 * 1024;
 
-// Parses the whole body first. nullopt: broken markup. An empty optional root: no element at all.
-std::optional<std::optional<Node>> parseDocument(const QByteArray& body) {
-    // Plain text without any markup holds no element: zero rows rather than a broken answer.
-    if (!body.contains('<')) return std::optional<Node>{};
-    QXmlStreamReader xml(body);
-    std::optional<Node> root;
-    std::vector<Node*> open;
+enum class Shape { Elements, NoElement, Broken };
+
+// Walks the whole body; depth 1 is the root. Rows taken before broken markup shows up are
+// dropped by the caller: the answer counts only once it has been read to its end.
+template <class OnStart, class OnText, class OnEnd>
+Shape walk(const QByteArray& body, OnStart&& onStart, OnText&& onText, OnEnd&& onEnd) {
+    // Fed in slices, so the parser's own buffers stay small: a long text comes in pieces.
+    QXmlStreamReader xml;
+    qsizetype fed = 0;
+    const auto feed = [&] {
+        if (fed >= body.size()) return false;
+        const qsizetype n = std::min<qsizetype>(kSlice, body.size() - fed);
+        xml.addData(body.mid(fed, n));
+        fed += n;
+        return true;
+    };
+    feed();
+    int depth = 0;
     bool sawElement = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
+    for (;;) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && feed()) continue;
+        if (xml.atEnd() || xml.hasError()) break;
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxDepth) return Shape::Broken;
             sawElement = true;
-            if (int(open.size()) >= kMaxDepth) return std::nullopt;
-            Node n;
-            n.name = xml.name().toString();
-            n.attributes = xml.attributes();
-            if (open.empty()) {
-                root = std::move(n);
-                open.push_back(&*root);
-            } else {
-                open.back()->children.push_back(std::move(n));
-                open.push_back(&open.back()->children.back());
-            }
-        } else if (xml.isEndElement()) {
-            if (!open.empty()) open.pop_back();
-        } else if (xml.isCharacters()) {
-            for (Node* n : open) n->text += xml.text();
+            onStart(depth, xml);
+            break;
+        case QXmlStreamReader::EndElement:
+            onEnd(depth);
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            onText(xml.text());
+            break;
+        default:
+            break;
         }
     }
-    if (xml.hasError()) {
-        // Only an XML declaration, comments or blanks: the document simply holds no element.
-        if (!sawElement && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) return std::optional<Node>{};
-        return std::nullopt;
-    }
-    return root;
+    if (!xml.hasError()) return sawElement ? Shape::Elements : Shape::NoElement;
+    if (sawElement || xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) return Shape::Broken;
+    // The body ended before any element. That is a document without elements (a declaration,
+    // comments) only if its markup is complete: with an element after it, it must read cleanly.
+    // A body that stops inside a processing instruction, a comment or a tag swallows or breaks
+    // the element that follows.
+    QXmlStreamReader probe(body + "<end/>");
+    while (!probe.atEnd()) probe.readNext();
+    return probe.hasError() ? Shape::Broken : Shape::NoElement;
 }
 
-QString attribute(const Node& n, const char* name) { return n.attributes.value(QLatin1String(name)).toString(); }
-
-QString childText(const Node& n, const char* name) {
-    for (const Node& c : n.children)
-        if (c.name == QLatin1String(name)) return c.text;
-    return {};
-}
+// Plain text without any markup holds no element: zero rows rather than a broken answer.
+bool plainText(const QByteArray& body) { return !body.contains('<'); }
 
 }  // namespace
 
 std::optional<std::vector<TopListRow>> readTopList(const QByteArray& body) {
-    const auto doc = parseDocument(body);
-    if (!doc) return std::nullopt;
     std::vector<TopListRow> rows;
-    if (!*doc) return rows;
-    for (const Node& p : (*doc)->children) {
-        if (p.name != QLatin1String("p")) continue;
-        rows.push_back({attribute(p, "p_id"), attribute(p, "p_n"), attribute(p, "r"), attribute(p, "sc"),
-                        attribute(p, "t"), attribute(p, "st"), attribute(p, "g")});
-    }
+    if (plainText(body)) return rows;
+    const auto attribute = [](const QXmlStreamAttributes& a, const char* name) {
+        return a.value(QLatin1String(name)).toString();
+    };
+    const Shape shape = walk(
+        body,
+        [&](int depth, const QXmlStreamReader& xml) {
+            if (depth != 2 || xml.name() != QLatin1String("p")) return;
+            const QXmlStreamAttributes a = xml.attributes();
+            rows.push_back({attribute(a, "p_id"), attribute(a, "p_n"), attribute(a, "r"), attribute(a, "sc"),
+                            attribute(a, "t"), attribute(a, "st"), attribute(a, "g")});
+        },
+        [](QStringView) {}, [](int) {});
+    if (shape == Shape::Broken) return std::nullopt;
     return rows;
 }
 
 std::optional<std::vector<GameRecord>> readGameHistory(const QByteArray& body) {
-    const auto doc = parseDocument(body);
-    if (!doc) return std::nullopt;
     std::vector<GameRecord> games;
-    if (!*doc) return games;
-    for (const Node& e : (*doc)->children) {
-        if (e.name != QLatin1String("entry")) continue;
-        games.push_back({childText(e, "date_created"), childText(e, "score"), childText(e, "trophies"),
-                         childText(e, "stars"), childText(e, "map_picture")});
-    }
+    if (plainText(body)) return games;
+    static const std::array<QLatin1String, 5> kFields = {QLatin1String("date_created"), QLatin1String("score"),
+                                                         QLatin1String("trophies"), QLatin1String("stars"),
+                                                         QLatin1String("map_picture")};
+    bool inEntry = false;
+    std::array<bool, 5> seen{};  // the first of two same-named fields counts
+    QString* capture = nullptr;  // the field whose text is being read, descendants' text included
+    const auto fieldOf = [&games](size_t i) -> QString& {
+        GameRecord& g = games.back();
+        QString* fields[] = {&g.dateCreated, &g.score, &g.trophies, &g.stars, &g.picture};
+        return *fields[i];
+    };
+    const Shape shape = walk(
+        body,
+        [&](int depth, const QXmlStreamReader& xml) {
+            if (depth == 2) {
+                inEntry = xml.name() == QLatin1String("entry");
+                if (inEntry) {
+                    games.emplace_back();
+                    seen.fill(false);
+                }
+            } else if (depth == 3 && inEntry) {
+                for (size_t i = 0; i < kFields.size(); ++i) {
+                    if (xml.name() != kFields[i] || seen[i]) continue;
+                    seen[i] = true;
+                    capture = &fieldOf(i);
+                }
+            }
+        },
+        [&](QStringView text) {
+            if (capture) capture->append(text);
+        },
+        [&](int depth) {
+            if (depth == 3) capture = nullptr;
+            if (depth == 2) inEntry = false;
+        });
+    if (shape == Shape::Broken) return std::nullopt;
     return games;
 }
 

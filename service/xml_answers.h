@@ -1,10 +1,13 @@
 #pragma once
 // Reading the game service's XML answers: the month's top list and a player's game history.
 //
-// The whole body is parsed before anything is taken from it. Broken markup gives no answer
-// (std::nullopt: the screen does nothing, as if no answer had come); an empty body, or one
-// without a single element, gives zero rows. Texts are kept as they came: no trimming, no
-// conversion (service/service_answer.h has the text-to-number rule).
+// An answer counts only once its whole body has been read. Broken markup gives no answer
+// (std::nullopt: the screen does nothing, as if no answer had come), also when good rows came
+// before it and also when the body stops inside a tag, comment or processing instruction; an
+// empty body, plain text, or complete markup without a single element (a lone declaration)
+// gives zero rows. Texts are kept as they came: no trimming, no conversion
+// (service/service_answer.h has the text-to-number rule). Only what the answer uses is kept, so
+// reading needs memory in proportion to the body however deeply its elements nest.
 
 #include <QByteArray>
 #include <QString>

@@ -10,7 +10,7 @@ namespace qv {
 
 QtDriver::QtDriver(Scheduler& s) : scheduler_(s) {
     clock_.start();
-    scheduler_.setWallBase(QDateTime::currentMSecsSinceEpoch());
+    scheduler_.setWallClock([] { return Millis(QDateTime::currentMSecsSinceEpoch()); });
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { wake(); });

@@ -34,9 +34,12 @@ public:
 
     // App clock: milliseconds since the app (or the test) started.
     Millis now() const { return now_; }
-    // Wall clock: milliseconds since 1 January 1970 UTC.
-    Millis wallNow() const { return wallBase_ + now_; }
+    // Wall clock: milliseconds since 1 January 1970 UTC. On virtual time it is the base plus the
+    // app clock; the real-time driver hands in the system clock, read anew at each call, so the
+    // wall clock keeps up across sleep and clock corrections.
+    Millis wallNow() const { return wallClock_ ? wallClock_() : wallBase_ + now_; }
     void setWallBase(Millis epochMsAtStart) { wallBase_ = epochMsAtStart; }
+    void setWallClock(std::function<Millis()> clock) { wallClock_ = std::move(clock); }
 
     // Runs fn in the next pass (never inside the caller). Safe to call from any handler.
     void post(std::function<void()> fn);
@@ -85,6 +88,7 @@ private:
 
     Millis now_ = 0;
     Millis wallBase_ = 0;
+    std::function<Millis()> wallClock_;
     std::int64_t frameIndex_ = 1;  // next frame due at frameIndex_ * 1000 / kFrameRate
     std::vector<std::function<void()>> deferred_;
     std::map<TimerId, TimerEntry> timers_;

@@ -2,8 +2,11 @@
 // requests go out, the service's answers come back through the game's own readers.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QThread>
 
+#include "platform/app/qt_driver.h"
 #include "platform/testing/scripted_random.h"
 #include "service/local_service.h"
 #include "service/protocol.h"
@@ -200,6 +203,50 @@ TEST_F(GameServiceRoundTrip, UndecodablePictureAndMissingPictureAreIoErrors) {
     const auto broken = quorvel::testing::loadPicture(t, base + "/upload/broken.jpg");
     ASSERT_TRUE(broken);
     EXPECT_FALSE(broken->first);
+}
+
+TEST_F(GameServiceRoundTrip, LooseFormsReadAsThePristineOnes) {
+    const double id = urlAnswer(ownStandingRequest(base, dev::kDemoName, dev::kDemoPassword)).number("resultPlayerID");
+    const qv::HttpRequest requests[] = {
+        loginRequest(base, dev::kDemoEmail, dev::kDemoPassword),
+        loginRequest(base, dev::kDemoEmail, "wrong"),
+        recoveryRequest(base, dev::kDemoEmail),
+        ownStandingRequest(base, dev::kDemoName, dev::kDemoPassword),
+        profileRequest(base, id, 1767225600000),
+    };
+    for (const qv::HttpRequest& r : requests) {
+        SCOPED_TRACE(r.url.toStdString());
+        svc.setQuirks({});
+        const auto pristine = urlAnswer(r);
+        svc.setQuirks({.looseForms = true});
+        const auto loose = exchange(t, r);
+        ASSERT_TRUE(loose && loose->ok);
+        EXPECT_TRUE(loose->body.startsWith('&') && loose->body.endsWith('&') && loose->body.contains("&&"))
+            << loose->body.constData();
+        const auto read = ServiceAnswer::decode(loose->body);
+        ASSERT_TRUE(read) << loose->body.constData();
+        auto expected = pristine.pairs();
+        expected.emplace_back("resultNote", QStringLiteral("100% sure, caf") + QChar(QChar::ReplacementCharacter));
+        EXPECT_EQ(read->pairs(), expected);
+    }
+}
+
+TEST_F(GameServiceRoundTrip, TheRealTimeDriverStampsRequestsWithTheSystemClock) {
+    qv::QtDriver driver(t.scheduler());  // the app's clock
+    // The loop has not run since: a clock counted from launch would stand still meanwhile.
+    QThread::msleep(40);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const qv::HttpRequest request = topListRequest(base, nocacheNow());
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    const auto got = exchange(t, request);
+    ASSERT_TRUE(got && got->ok);
+    const auto asked = svc.requestsTo(script::kTopList);
+    ASSERT_EQ(asked.size(), 1u);
+    const QByteArray target = asked[0].target;
+    ASSERT_TRUE(target.startsWith("/tarvolin/tr.php5?nocache=")) << target.constData();
+    const qint64 stamped = target.mid(target.indexOf('=') + 1).toLongLong();
+    EXPECT_GE(stamped, before);
+    EXPECT_LE(stamped, after);
 }
 
 TEST_F(GameServiceRoundTrip, AnswersToAnExpiredGuardAreDropped) {

@@ -3,13 +3,18 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <map>
+#include <vector>
 
 #include "core/global_data.h"
 #include "core/screen_host.h"
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "platform/storage/file_storage.h"
+#include "platform/storage/storage.h"
 #include "service/login_screen_controller.h"
+#include "service/protocol.h"
 #include "service/stored_credentials.h"
 #include "support/game_fixture.h"
 #include "support/account_window_fixture.h"
@@ -17,9 +22,43 @@
 
 using namespace quorvel;
 
+namespace {
+// Protected storage that answers only when the test lets it, as a slow keychain would.
+class HeldSecrets : public qv::SecretStorage {
+public:
+    void readSecret(const QString& key, std::function<void(std::optional<QString>)> done) override {
+        auto it = secrets.find(key);
+        const std::optional<QString> v = it == secrets.end() ? std::nullopt : std::optional<QString>(it->second);
+        held.push_back([done = std::move(done), v] { done(v); });
+    }
+    void writeSecret(const QString& key, const QString& value, std::function<void(bool)> done) override {
+        secrets[key] = value;
+        held.push_back([done = std::move(done)] {
+            if (done) done(true);
+        });
+    }
+    void answer() {
+        auto now = std::move(held);
+        held.clear();
+        for (auto& f : now) f();
+    }
+    std::map<QString, QString> secrets;
+    std::vector<std::function<void()>> held;
+};
+}  // namespace
+
 class LoginWindow : public quorvel::test::AccountWindowFixture<LoginScreenController> {
 protected:
     LoginWindow() : AccountWindowFixture("s3cret+/=") {}
+    // A returning player whose password protected storage hands out only when told to.
+    HeldSecrets& returningPlayerWithASlowKeychain(const QString& storedPassword) {
+        auto held = std::make_unique<HeldSecrets>();
+        HeldSecrets& secrets = *held;
+        secrets.secrets["password"] = storedPassword;
+        t.runtime().setSecrets(std::move(held));
+        t.storage().write(kCredentialStore, "username", "run@quorvel.test");
+        return secrets;
+    }
     void fill(LoginScreenController& w, const QString& email, const QString& pw) {
         type(w, "txt_username", email);
         type(w, "txt_password", pw);
@@ -70,14 +109,38 @@ TEST_F(LoginWindow, EmptyFieldsSendNothing) {
 }
 
 TEST_F(LoginWindow, ExpiredClientShowsTheUpdateAndStoresNothing) {
-    service.setCurrentVersion("2.0.0");
+    // A newer version on the service, or a service told to expire every login.
+    for (const bool byQuirk : {false, true}) {
+        SCOPED_TRACE(byQuirk ? "every login expired" : "newer version");
+        holder->calls.clear();
+        if (byQuirk) {
+            service.setCurrentVersion(kClientVersion);
+            service.setQuirks({.expireLogins = true});
+        } else {
+            service.setCurrentVersion("2.0.0");
+        }
+        auto w = open();
+        fill(*w, "run@quorvel.test", "s3cret+/=");
+        tap(*w, "loginScreenLogin_btn");
+        t.waitNetworkIdle();
+        EXPECT_EQ(holder->calls, QStringList{"versionExpired"});
+        EXPECT_FALSE(GlobalData::loggedUser.has_value());
+        EXPECT_FALSE(t.storage().read(kCredentialStore, "username"));
+        holder->removeChild(w.get());
+    }
+}
+
+TEST_F(LoginWindow, VerifiedFromALooseScriptSignsIn) {
+    // "&resultAuthentication=verified&&resultName=...&resultNote=100% sure, caf\xE9&"
+    service.setQuirks({.looseForms = true});
     auto w = open();
     fill(*w, "run@quorvel.test", "s3cret+/=");
     tap(*w, "loginScreenLogin_btn");
     t.waitNetworkIdle();
-    EXPECT_EQ(holder->calls, QStringList{"versionExpired"});
-    EXPECT_FALSE(GlobalData::loggedUser.has_value());
-    EXPECT_FALSE(t.storage().read(kCredentialStore, "username"));
+    EXPECT_EQ(holder->calls, QStringList{"loginComplete"});
+    EXPECT_EQ(GlobalData::loggedUser.value_or(""), "Runner7");
+    EXPECT_EQ(GlobalData::currentMonth.value_or(""), service.monthName());
+    EXPECT_EQ(t.storage().read(kCredentialStore, "username").value_or(""), "run@quorvel.test");
 }
 
 TEST_F(LoginWindow, BrokenAnswersLeaveTheWindowWaiting) {
@@ -127,6 +190,40 @@ TEST_F(LoginWindow, NothingStoredKeepsTheAuthoredTextsAndALateAnswerToAClosedWin
     t.waitNetworkIdle();
     EXPECT_TRUE(holder->calls.isEmpty());
     EXPECT_FALSE(GlobalData::loggedUser.has_value());
+}
+
+TEST_F(LoginWindow, ALoginTapBeforeTheKeychainAnswersSendsTheStoredPasswordNotTheAuthoredText) {
+    HeldSecrets& secrets = returningPlayerWithASlowKeychain("s3cret+/=");
+    auto w = open();
+    const QString authored = text(*w, "txt_password");
+    ASSERT_FALSE(authored.isEmpty()) << "the field shows its authored text while the keychain is asked";
+    tap(*w, "loginScreenLogin_btn");
+    t.waitNetworkIdle();
+    EXPECT_TRUE(service.requests().empty()) << "nothing goes out before the stored password is in";
+    EXPECT_FALSE(w->childByName("loginScreenLogin_btn")->hasTapHandler()) << "one tap, one attempt";
+    secrets.answer();
+    t.waitNetworkIdle();
+    ASSERT_EQ(service.requestsTo("ua.php").size(), 1u);
+    EXPECT_TRUE(service.requests()[0].body.contains("&var2=s3cret%2B%2F%3D&")) << service.requests()[0].body.constData();
+    EXPECT_EQ(holder->calls, QStringList{"loginComplete"});
+    EXPECT_EQ(GlobalData::loggedPassword.value_or(""), "s3cret+/=");
+}
+
+TEST_F(LoginWindow, ALateKeychainAnswerLeavesAFieldThePlayerTouchedAlone) {
+    HeldSecrets& secrets = returningPlayerWithASlowKeychain("stored-one");
+    auto w = open();
+    tap(*w, "txt_password");  // the first tap empties the field
+    secrets.answer();
+    t.advance(100);
+    EXPECT_EQ(text(*w, "txt_password"), "") << "the late answer does not fill the emptied field";
+    t.stage().keyText("s3cret+/=");
+    EXPECT_EQ(text(*w, "txt_password"), "s3cret+/=");
+    EXPECT_EQ(text(*w, "txt_username"), "run@quorvel.test");
+    tap(*w, "loginScreenLogin_btn");  // typed after the first tap: sent at once
+    t.waitNetworkIdle();
+    ASSERT_EQ(service.requestsTo("ua.php").size(), 1u);
+    EXPECT_TRUE(service.requests()[0].body.contains("&var2=s3cret%2B%2F%3D&"));
+    EXPECT_EQ(holder->calls, QStringList{"loginComplete"});
 }
 
 // The fields stay editable while the exchange runs: what they hold when "verified" comes is what

@@ -263,11 +263,16 @@ TEST_F(PlayerMenu, BrokenTopListChangesNothing) {
     const struct {
         const char* what;
         Fault fault;
-    } cases[] = {{"malformed markup", Fault::Garbage}, {"status 500", Fault::Status500}, {"dropped", Fault::DropConnection}};
+        bool errorPage;
+    } cases[] = {{"malformed markup", Fault::Garbage, false},
+                 {"status 500", Fault::Status500, false},
+                 {"dropped", Fault::DropConnection, false},
+                 {"error page that never closes", Fault::None, true}};
     fourPlayers();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         service.setFault("tr.php5", c.fault);
+        service.setQuirks({.xmlErrorPage = c.errorPage});
         info->turnOffScreen();
         auto menu = open<PlayerMenuScreenController>();
         answersArrive();

@@ -402,3 +402,25 @@ TEST_F(Profile, ShowsAPlayersGamesFromTheGameService) {
     EXPECT_EQ(text(*p, "listGame_txt"), "1");
     EXPECT_TRUE(near(picture(*p), Qt::red));
 }
+
+// A service that prints loose forms and answers the history with an error page that never
+// closes: the totals count, the history is ignored as if it had not come.
+TEST_F(Profile, LooseTotalsCountAndABrokenHistoryPageIsIgnored) {
+    dev::GameService service;
+    ASSERT_TRUE(service.listen(0));
+    t.settings().set("serverBaseAddress", service.baseAddress());
+    const qint64 id = service.addAccount("Runner7", "run@quorvel.test", "pw");
+    service.addGame({id, "2026-01-01 10:00:00", 3200, true, 4, "1767225600000" + QString(40, 'a')});
+    service.setQuirks({.looseForms = true, .xmlErrorPage = true});
+    service.keepRequests();
+    auto p = open(double(id));
+    t.waitNetworkIdle();
+    EXPECT_EQ(text(*p, "name_txt"), "RUNNER7");
+    EXPECT_EQ(text(*p, "games_txt"), "1");
+    EXPECT_FALSE(shown(*p, "loaderTop_mc"));
+    EXPECT_EQ(service.requestsTo("pp.php5").size(), 2u) << "the history was asked for";
+    EXPECT_TRUE(shown(*p, "loaderBottom_mc"));
+    EXPECT_FALSE(shown(*p, "noGames_mc")) << "a broken page is no empty history";
+    EXPECT_EQ(text(*p, "listGame_txt"), "");
+    EXPECT_EQ(info->profileInfoShown, 0);
+}

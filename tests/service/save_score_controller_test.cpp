@@ -1,8 +1,11 @@
 // The score submission and the map picture upload against a local game service.
 #include <QBuffer>
+#include <QDateTime>
 #include <QImage>
 #include <QRegularExpression>
+#include <QThread>
 
+#include "platform/app/qt_driver.h"
 #include "platform/display/stage.h"
 #include "service/save_score_controller.h"
 #include "service/score_form.h"
@@ -151,6 +154,28 @@ TEST_F(ScoreSubmission, NoUploadUnlessTheServiceSaysCompleted) {
         resultScreen->removeChild(s.get());
     }
     EXPECT_TRUE(service.games().empty());
+}
+
+TEST_F(ScoreSubmission, ACompletedAnswerFromALooseScriptStillUploadsThePicture) {
+    // "&resultData=completed&&resultNote=100% sure, caf\xE9&": stray "&", a lone "%", Latin-1.
+    service.setQuirks({.looseForms = true});
+    auto s = submit(240, 3, 1);
+    ASSERT_TRUE(t.waitNetworkIdle());
+    ASSERT_EQ(service.requestsTo("uploadpicture.php").size(), 1u);
+    EXPECT_EQ(service.picture(s->generatedKey + ".jpg").value_or(QByteArray()), jpeg + "\r\n");
+}
+
+TEST_F(ScoreSubmission, OnTheRealTimeDriverThePictureKeyCarriesTheSystemClock) {
+    qv::QtDriver driver(t.scheduler());  // the app's clock
+    QThread::msleep(40);                 // the loop has not run since
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    auto s = submit(240, 3, 1);
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    const qint64 stamped = s->generatedKey.left(s->generatedKey.size() - 40).toLongLong();
+    EXPECT_GE(stamped, before) << s->generatedKey.toStdString();
+    EXPECT_LE(stamped, after) << s->generatedKey.toStdString();
+    ASSERT_TRUE(t.waitNetworkIdle());
+    EXPECT_TRUE(service.picture(s->generatedKey + ".jpg").has_value()) << "the service took the run under that key";
 }
 
 TEST_F(ScoreSubmission, ACompletedAnswerWithTrailingTextIsNoCompleted) {

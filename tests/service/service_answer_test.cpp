@@ -53,14 +53,49 @@ TEST(ServiceAnswer, PresenceCountsTheEmptyValue) {
 }
 
 TEST(ServiceAnswer, BodiesThatAreNoListOfPairsGiveNoAnswer) {
-    for (const QByteArray& body : {QByteArray(), QByteArray("<html><body>Error</body></html>"), QByteArray("verified"),
-                                  QByteArray("=x"), QByteArray("a=1&"), QByteArray("a=1&&b=2"), QByteArray("a=%4"),
-                                  QByteArray("a=%zz"), QByteArray("a=%FF%FE"), QByteArray("a=\xC3")}) {
+    for (const QByteArray& body :
+         {QByteArray(), QByteArray("&"), QByteArray("&&"), QByteArray("<html><body>Error</body></html>"),
+          QByteArray("verified"), QByteArray("=x"), QByteArray("resultAuthentication=verified&=x"),
+          QByteArray("resultAuthentication=verified&<br>"), QByteArray("resultAuthentication=verified\n&\n")}) {
         EXPECT_FALSE(ServiceAnswer::decode(body).has_value()) << body.constData();
     }
     EXPECT_TRUE(ServiceAnswer::decode("a=").has_value());
     EXPECT_TRUE(ServiceAnswer::decode("a==b").has_value());
     EXPECT_EQ(ServiceAnswer::decode("a==b")->text("a"), QString("=b"));
+}
+
+TEST(ServiceAnswer, ReadsAnswersAsServicesWriteThem) {
+    const QString bad = QString(QChar::ReplacementCharacter);
+    struct Case {
+        QByteArray body;
+        QString month;  // resultMonth as read
+    };
+    const std::vector<Case> cases = {
+        {"&resultAuthentication=verified&resultMonth=May&", "May"},
+        {"resultAuthentication=verified&&resultMonth=May", "May"},
+        {"&&resultAuthentication=verified&&&resultMonth=May&&", "May"},
+        {"resultAuthentication=verified&resultMonth=100%", "100%"},
+        {"resultAuthentication=verified&resultMonth=100%25", "100%"},
+        {"resultAuthentication=verified&resultMonth=%4", "%4"},
+        {"resultAuthentication=verified&resultMonth=%zz%41", "%zzA"},
+        {"resultAuthentication=verified&resultMonth=50%+off", "50% off"},
+        {"resultAuthentication=verified&resultMonth=M\xE4rz", "M" + bad + "rz"},
+        {"resultAuthentication=verified&resultMonth=M%E4rz", "M" + bad + "rz"},
+        {"resultAuthentication=verified&resultMonth=%FF%FE", bad + bad},
+        {"resultAuthentication=verified&resultMonth=M%C3%A4rz", QString::fromUtf8("M\xC3\xA4rz")},
+    };
+    for (const auto& c : cases) {
+        const auto a = ServiceAnswer::decode(c.body);
+        ASSERT_TRUE(a) << c.body.constData();
+        EXPECT_TRUE(a->codeIs("resultAuthentication", "verified")) << c.body.constData();
+        EXPECT_EQ(a->text("resultMonth"), c.month) << c.body.constData();
+        EXPECT_EQ(a->pairs().size(), 2u) << c.body.constData();
+    }
+    // A lone "%" or a stray byte in a name is kept too.
+    const auto odd = ServiceAnswer::decode("resultData=completed&100%=\xFF");
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(odd->codeIs("resultData", "completed"));
+    EXPECT_EQ(odd->text("100%"), bad);
 }
 
 TEST(ServiceAnswer, TextToNumber) {

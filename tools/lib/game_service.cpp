@@ -346,7 +346,25 @@ void GameService::respond(QTcpSocket* s, const WireRequest& r) {
 
 // --- exchanges --------------------------------------------------------------------------------
 
+const QByteArray GameService::kXmlErrorPage = "<?php Fatal error: 100% &%%& broken <unclosed";
+
+QByteArray GameService::looseForm(const QByteArray& form) {
+    QByteArray out = "&";
+    const QList<QByteArray> pairs = form.split('&');
+    for (qsizetype i = 0; i < pairs.size(); ++i) out += pairs[i] + (i == 0 ? "&&" : "&");
+    return out + "resultNote=100% sure, caf\xE9&";
+}
+
 GameService::Answer GameService::answer(const WireRequest& r) {
+    Answer a = route(r);
+    const bool form = a.status == 200 && a.contentType.startsWith("text/plain");
+    const bool xml = a.status == 200 && a.contentType.startsWith("text/xml");
+    if (form && quirks_.looseForms) a.body = looseForm(a.body);
+    if (xml && quirks_.xmlErrorPage) a = {200, "text/html; charset=utf-8", kXmlErrorPage};
+    return a;
+}
+
+GameService::Answer GameService::route(const WireRequest& r) {
     const QString exchange = exchangeOf(r.path);
     const bool get = r.method == "GET";
     const bool post = r.method == "POST";
@@ -377,7 +395,8 @@ GameService::Answer GameService::login(const WireRequest& r) {
     const auto password = formField(f, "var2");
     const auto version = formField(f, "var3");
     if (!email || !password) return refused(400);
-    if (version.value_or(QString()) != currentVersion_) return urlEncoded({{"resultAuthentication", code::kExpired}});
+    if (quirks_.expireLogins || version.value_or(QString()) != currentVersion_)
+        return urlEncoded({{"resultAuthentication", code::kExpired}});
     for (const auto& a : accounts_) {
         if (a.email.compare(*email, Qt::CaseInsensitive) != 0 || a.password != *password) continue;
         qint64 total = 0;

@@ -85,6 +85,19 @@ public:
     // Logins from any other client version are answered "expired".
     void setCurrentVersion(const QString& v) { currentVersion_ = v; }
 
+    // Answers as other services write them, to show the game what it meets out there.
+    struct Quirks {
+        bool expireLogins = false;  // every login is answered "expired"
+        // URL-encoded answers printed the way hand-made scripts print them: "&name=value&" with
+        // one "&" doubled, and a note the game does not read holding a lone "%" and a byte that
+        // is no UTF-8.
+        bool looseForms = false;
+        bool xmlErrorPage = false;  // top list and game history: an error page that never closes
+    };
+    void setQuirks(const Quirks& q) { quirks_ = q; }
+    const Quirks& quirks() const { return quirks_; }
+    static const QByteArray kXmlErrorPage;
+
     // Faults, per script name ("tr.php5", "uploadpicture.php"; "upload/" for stored pictures).
     void setFault(const QString& scriptName, Fault f, int lateMs = 300);
     void clearFaults() { faults_.clear(); }
@@ -109,6 +122,8 @@ public:
     };
     // What the service answers to one request, faults aside (also for tests without sockets).
     Answer answer(const WireRequest& r);
+    // A URL-encoded body as a loose script prints it (Quirks::looseForms).
+    static QByteArray looseForm(const QByteArray& form);
 
 private:
     struct Connection;
@@ -118,6 +133,7 @@ private:
     void onReadyRead(QTcpSocket* s);
     void respond(QTcpSocket* s, const WireRequest& r);
     static QString exchangeOf(const QByteArray& path);
+    Answer route(const WireRequest& r);
 
     Answer login(const WireRequest& r);
     Answer registration(const WireRequest& r);
@@ -140,6 +156,7 @@ private:
     QStringList recoveryMails_;
     qint64 nextId_ = 1;
     QString currentVersion_;
+    Quirks quirks_;
     std::function<QDateTime()> clock_;
     std::map<QString, std::pair<Fault, int>> faults_;
     QByteArray garbage_ = "<html><body><h1>Service busy</h1><p>Try again later";
