@@ -38,7 +38,6 @@ public:
     Scheduler& scheduler() { return *scheduler_; }
     TweenEngine& tweens() { return *tweens_; }
     Stage& stage() { return *stage_; }
-    std::shared_ptr<Stage> stagePtr() { return stage_; }
     Library& library() { return *library_; }
     SoundSystem& sounds() { return *sounds_; }
     HttpClient& http() { return *http_; }

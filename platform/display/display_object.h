@@ -133,7 +133,6 @@ public:
 
     // Frame-entered listeners run on every display frame while the object is on stage.
     void addEnterFrame(std::function<void()> fn);
-    void clearEnterFrame() { enterFrame_.clear(); }
 
     // --- change stamps ------------------------------------------------------------------
     // Every change to what the tree draws (a property, a child added or removed, an object's

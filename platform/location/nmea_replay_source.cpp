@@ -272,7 +272,6 @@ void NmeaReplaySource::intervalTick() {
 }
 
 void NmeaReplaySource::handOn(const LocationFix& fix) {
-    ++delivered_;
     deliver(fix);
 }
 

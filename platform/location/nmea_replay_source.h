@@ -42,7 +42,6 @@ public:
     int requestedUpdateInterval() const override { return interval_; }
     // The log has been played to its end (scheduler clock only).
     bool finished() const;
-    int fixesDelivered() const { return delivered_; }
 
 protected:
     void subscribersChanged() override;
@@ -64,7 +63,6 @@ private:
     bool running_ = false;  // someone listens
     bool armed_ = true;     // may play (false until the first restart with ReplayStart::OnRestart)
     int generation_ = 0;    // one per playing from the beginning
-    int delivered_ = 0;
     LifetimeToken life_;
 };
 

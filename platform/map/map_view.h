@@ -53,7 +53,6 @@ public:
     ImageMarker(LatLng at, std::shared_ptr<DisplayObject> object);
     LatLng position() const { return at_; }
     DisplayObject* object() const { return object_.get(); }
-    std::shared_ptr<DisplayObject> objectPtr() const { return object_; }
     void setVisible(bool v);
     bool visible() const { return visible_; }
 

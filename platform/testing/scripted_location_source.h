@@ -17,8 +17,6 @@ public:
     int requestedUpdateInterval() const override { return interval_; }
     // Delivers the fix to every subscriber on the next scheduler pass.
     void push(const LocationFix& fix);
-    // Delivers at once (the caller is already on the event loop, outside any handler).
-    void deliverNow(const LocationFix& fix) { deliver(fix); }
     std::vector<int> intervals;
 
 private:
