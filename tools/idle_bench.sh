@@ -6,8 +6,11 @@
 # Usage: bash tools/idle_bench.sh [BUILD_DIR] [--seconds=N]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$here/build}"
-shift || true
+build="$here/build"
+if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
+  build="$1"
+  shift
+fi
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "idle_bench: $tool is missing; run bash tools/install_deps.sh" >&2; exit 2; }
 done
