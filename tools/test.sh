@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quorvel twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer) and runs
-# the whole test suite on both builds. Any failure or sanitizer report fails the run.
+# the whole test suite on both builds, then runs the fuzz targets (tools/fuzz.sh). Any failure or
+# sanitizer report fails the run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
