@@ -306,8 +306,7 @@ void GameService::respond(QTcpSocket* s, const WireRequest& r) {
     switch (fault) {
     case Fault::DropConnection:
         logLine(QStringLiteral("dropped"));
-        connections_.erase(s);
-        s->abort();
+        drop(s);
         return;
     case Fault::Status500:
         logLine(QStringLiteral("500"));

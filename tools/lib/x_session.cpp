@@ -190,9 +190,14 @@ QImage XSession::capture() {
 }
 
 bool XSession::click(QPointF stagePoint) {
-    const QImage shot = QImage::fromData(tool("import", {"-window", window_, "png:-"}), "PNG");
-    if (shot.isNull()) return false;
-    const QRect r = stageIn(shot.size());
+    // Only the window's size is needed, not its pixels.
+    QSize size;
+    for (const QString& line : QString::fromUtf8(tool("xdotool", {"getwindowgeometry", "--shell", window_})).split('\n')) {
+        if (line.startsWith("WIDTH=")) size.setWidth(line.mid(6).toInt());
+        if (line.startsWith("HEIGHT=")) size.setHeight(line.mid(7).toInt());
+    }
+    if (size.isEmpty()) return false;
+    const QRect r = stageIn(size);
     const double s = r.width() / double(kStageW);
     tool("xdotool", {"mousemove", "--window", window_, QString::number(int(r.left() + stagePoint.x() * s)),
                      QString::number(int(r.top() + stagePoint.y() * s)), "click", "1"});

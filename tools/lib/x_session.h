@@ -42,7 +42,6 @@ public:
     void type(const QString& text);
 
     const QString& error() const { return error_; }
-    const QString& serviceAddress() const { return serviceAddress_; }
     QString homePath() const { return home_.path(); }
 
 private:
