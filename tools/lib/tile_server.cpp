@@ -19,9 +19,9 @@ namespace quorvel {
 namespace {
 constexpr int kTile = 256;
 
-// The plan of the town, in world pixels at zoom 18 (about half a metre each at mid latitudes).
-constexpr int kPlanZoom = 18;
-constexpr double kBlock = 220;          // street to street
+// The plan of the town, in world pixels at the plan zoom.
+constexpr int kPlanZoom = LocalTileServer::kPlanZoom;
+constexpr double kBlock = LocalTileServer::kBlock;  // street to street
 constexpr qint64 kAvenueEvery = 5;      // every fifth street is an avenue
 constexpr double kMinorWidth = 16;
 constexpr double kAvenueWidth = 30;
