@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds Quorvel twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer) and runs
-# the whole test suite on both builds, then runs the fuzz targets (tools/fuzz.sh). Any failure or
-# sanitizer report fails the run.
+# Builds Quorvel twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer), runs the
+# fuzz targets for a bounded number of inputs (tools/fuzz.sh), then the whole test suite on both
+# builds. Any failure or sanitizer report fails the run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -25,9 +25,10 @@ run_ctest() {
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
   fi
 }
+# The fuzz targets run first, so the test runner's summary is what the run ends on.
+echo "== fuzz targets"
+bash tools/fuzz.sh
 echo "== plain build"
 run_ctest build
 echo "== sanitizer build"
 run_ctest build-asan
-echo "== fuzz targets"
-bash tools/fuzz.sh

@@ -175,7 +175,7 @@ TEST_F(RunLevels, RingsOfTheWorkedExample) {
     }
 }
 
-TEST_F(RunLevels, EachRingScoresOnceAndThresholdsAreInclusive) {
+TEST_F(RunLevels, EachRingScoresOnce) {
     startLevelAt(kLat, kLon);
     auto* bar = probe().scoreBar();
     move(kLat + 0.00045, kLon);
