@@ -1,5 +1,4 @@
 // Quorvel: the app's entry point. Builds the Qt backends and shows the stage in a window.
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
