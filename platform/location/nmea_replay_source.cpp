@@ -139,7 +139,7 @@ void NmeaReplaySource::makeQtSource() {
                          if (alive.expired() || !Runtime::installed()) return;
                          const LocationFix fix = fixFromPositionInfo(info);
                          rt().scheduler().post([this, alive, fix, generation] {
-                             if (!alive.expired() && generation == generation_ && running_ && armed_) handOn(fix);
+                             if (!alive.expired() && generation == generation_ && running_ && armed_) deliver(fix);
                          });
                      });
 }
@@ -250,13 +250,13 @@ void NmeaReplaySource::playNext() {
 
 void NmeaReplaySource::arrived(const LocationFix& fix) {
     if (interval_ <= 0) {
-        handOn(fix);
+        deliver(fix);
         return;
     }
     // Periodic updates want the newest fix; after an interval without one, the next goes at once.
     if (replay_->lastIntervalEmpty) {
         replay_->lastIntervalEmpty = false;
-        handOn(fix);
+        deliver(fix);
         return;
     }
     replay_->pending = fix;
@@ -264,15 +264,11 @@ void NmeaReplaySource::arrived(const LocationFix& fix) {
 
 void NmeaReplaySource::intervalTick() {
     if (replay_->pending) {
-        handOn(*std::exchange(replay_->pending, std::nullopt));
+        deliver(*std::exchange(replay_->pending, std::nullopt));
         replay_->lastIntervalEmpty = false;
     } else {
         replay_->lastIntervalEmpty = true;
     }
-}
-
-void NmeaReplaySource::handOn(const LocationFix& fix) {
-    deliver(fix);
 }
 
 NmeaReplayProvider::NmeaReplayProvider(const QString& path, NmeaClock clock, ReplayStart start)

@@ -54,7 +54,6 @@ private:
     void playNext();
     void arrived(const LocationFix& fix);
     void intervalTick();
-    void handOn(const LocationFix& fix);
     void makeQtSource();
 
     std::unique_ptr<Replay> replay_;
