@@ -30,10 +30,10 @@ QString checkSettings(const qv::Settings& s) {
            url.scheme() + "://" + url.host();
 }
 
-std::unique_ptr<qv::LocationProvider> makeLocationProvider(const qv::Settings& s) {
+std::unique_ptr<qv::LocationProvider> makeLocationProvider(const qv::Settings& s, QString* error) {
     // A recorded track replays at its recorded pace in the app, from its beginning each time a
     // run's GPS test begins to listen.
-    return qv::makeLocationProvider(s.value("locationSource", "device"), qv::NmeaClock::QtSimulation, nullptr,
+    return qv::makeLocationProvider(s.value("locationSource", "device"), qv::NmeaClock::QtSimulation, error,
                                     qv::ReplayStart::OnRestart);
 }
 

@@ -19,7 +19,8 @@ void applyDefaultSettings(qv::Settings& s);
 // Refuses a game service address that is neither https nor a loopback address: the password
 // travels in its requests. Returns an error text or an empty string.
 QString checkSettings(const qv::Settings& s);
-// "device" (the phone's GPS) or "nmea:FILE" (a recorded track in real time); null when unknown.
-std::unique_ptr<qv::LocationProvider> makeLocationProvider(const qv::Settings& s);
+// "device" (the phone's GPS) or "nmea:FILE" (a recorded track in real time); null and an error
+// text when unknown.
+std::unique_ptr<qv::LocationProvider> makeLocationProvider(const qv::Settings& s, QString* error = nullptr);
 
 }  // namespace quorvel

@@ -1,5 +1,4 @@
 // Quorvel: the app's entry point. Builds the Qt backends and shows the stage in a window.
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -45,9 +44,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel: %s\n", qPrintable(e));
         return 2;
     }
-    auto location = quorvel::makeLocationProvider(*settings);
+    QString locationError;
+    auto location = quorvel::makeLocationProvider(*settings, &locationError);
     if (!location) {
-        std::fprintf(stderr, "quorvel: locationSource must be \"device\" or \"nmea:FILE\"\n");
+        std::fprintf(stderr, "quorvel: %s\n", qPrintable(locationError));
         return 2;
     }
     runtime.setSettings(std::move(settings));

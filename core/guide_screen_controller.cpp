@@ -11,10 +11,7 @@ QString pageButton(int page) { return "page" + QString::number(page) + "_btn"; }
 
 GuideScreenController::GuideScreenController() : qv::MovieClip("GuideScreenController") {
     for (int f : {1, 20, 40, 61}) addStop(f);
-    for (int p = 1; p <= 4; ++p)
-        if (auto* b = child<qv::MovieClip>(pageButton(p))) b->gotoAndStop("off");
-    if (auto* b = child<qv::MovieClip>(pageButton(1))) b->gotoAndStop("on");
-    gotoAndStop("page1");
+    showPage(1);
     for (int p = 1; p <= 4; ++p) {
         if (auto* b = child<qv::MovieClip>(pageButton(p))) b->setTapHandler([this, p] {
             clickSound.play();

@@ -57,12 +57,13 @@ void setFieldText(qv::DisplayObject* clip, const QString& name, const QString& t
     if (auto* f = clip->child<qv::TextField>(name)) f->setText(text);
 }
 
+qv::LatLng centreOf(const BonusStarArea& star) { return qv::LatLng::make(star.centreLatitude(), star.centreLongitude()); }
+
 QString levelText(int level) { return "LEVEL " + QString::number(level); }
 
 }  // namespace
 
 GameController::GameController() : qv::MovieClip("GameController") { setupGameUI(); }
-
 
 // --- set-up and hand-over -----------------------------------------------------------------------
 
@@ -262,8 +263,7 @@ void GameController::levelScreenDelay() { levelScreenDelayed = true; }
 
 void GameController::updateMapDistLine() {
     removeShape(myOL);
-    // The line's points are the map's rounded coordinates, and the distance is taken between
-    // exactly those points.
+    // The distance shown and scored is the one between exactly the line's two ends.
     const qv::LatLng from = qv::LatLng::make(startLat, startLong), to = qv::LatLng::make(currentLat, currentLong);
     myOL = std::make_shared<qv::LineOverlay>(std::vector<qv::LatLng>{from, to}, kLineWidth, kLineColour, 1.0);
     myMap->addShape(myOL);
@@ -338,8 +338,6 @@ void GameController::initBonusItems() {
     const BonusStarArea::Draws draws{random.next(), random.next(), random.next(), random.next(), random.next()};
     bonusItemCoordinates = BonusStarArea::place(startLat, startLong, LevelTable::row(level).starOffsetFactor, draws);
     const auto& [south, north, west, east] = bonusItemCoordinates;
-    bonusItemYPos = bonusItemCoordinates.centreLatitude();
-    bonusItemXPos = bonusItemCoordinates.centreLongitude();
 
     qv::RectangleOverlay::Style style;
     style.borderWidth = 0;
@@ -349,7 +347,7 @@ void GameController::initBonusItems() {
     poiRectangle = std::make_shared<qv::RectangleOverlay>(qv::LatLng::make(north, west), qv::LatLng::make(south, east), style);
     poiBonusItem_mc = std::dynamic_pointer_cast<qv::MovieClip>(qv::rt().library().instantiate("PoiBonusItem"));
     if (!poiBonusItem_mc) poiBonusItem_mc = std::make_shared<qv::MovieClip>("PoiBonusItem");
-    poi4 = std::make_shared<qv::ImageMarker>(qv::LatLng::make(bonusItemYPos, bonusItemXPos), poiBonusItem_mc);
+    poi4 = std::make_shared<qv::ImageMarker>(centreOf(bonusItemCoordinates), poiBonusItem_mc);
 
     zoom_btn->gotoAndStop("zoomin");
     zoom_btn->setTapHandler([this, alive = guard()] {
@@ -392,7 +390,7 @@ void GameController::onZoomIn() {
         if (!alive.expired()) onZoomOut();
     });
     zoom_btn->gotoAndStop("zoomout");
-    if (myMap) myMap->setCenter(qv::LatLng::make(bonusItemYPos, bonusItemXPos), LevelTable::kStarZoom);
+    if (myMap) myMap->setCenter(centreOf(bonusItemCoordinates), LevelTable::kStarZoom);
     if (poi3) poi3->setVisible(false);
     if (poiRectangle) poiRectangle->setFillAlpha(0.5);
     mapTouchBlock_mc->setVisible(false);  // the player may drag the map around the star

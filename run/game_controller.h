@@ -86,8 +86,7 @@ private:
     bool levelScreenDelayed = false;
     bool levelCompleted = false;
     bool bonusItemCollected = false, isStarZoomed = false, isStarDisabled = false;
-    BonusStarArea bonusItemCoordinates;             // south, north, west, east edges
-    double bonusItemXPos = 0, bonusItemYPos = 0;    // centre: longitude, latitude
+    BonusStarArea bonusItemCoordinates;  // south, north, west, east edges
 
     // --- map and its shapes (each field holds the latest one made) ----------------------------
     std::shared_ptr<qv::MapView> myMap;

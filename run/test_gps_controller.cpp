@@ -48,7 +48,6 @@ TestGPSController::TestGPSController() {
     start();
 }
 
-
 void TestGPSController::start() {
     if (started_) return;
     started_ = true;

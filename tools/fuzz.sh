@@ -18,7 +18,7 @@ seconds=120
 targets=()
 for a in "$@"; do
   case "$a" in
-    --runs=*) runs="${a#--runs=}" ;;
+    --runs=*) runs="${a#--runs=}"; seconds=0 ;;  # the runs asked for, however long they take
     --time=*) seconds="${a#--time=}"; runs=-1 ;;
     --*) echo "fuzz.sh: unknown option $a" >&2; exit 2 ;;
     *) targets+=("$a") ;;

@@ -132,14 +132,14 @@ void NmeaReplaySource::makeQtSource() {
     replay_->qtSource->setUserEquivalentRangeError(kRangeError);
     replay_->qtSource->setDevice(&replay_->qtDevice);
     replay_->qtSource->setUpdateInterval(interval_);
+    // A restart renews life_, so fixes of an older reader still on their way are dropped.
     const auto alive = life_.guard();
-    const int generation = generation_;
     QObject::connect(replay_->qtSource.get(), &QGeoPositionInfoSource::positionUpdated, replay_->qtSource.get(),
-                     [this, alive, generation](const QGeoPositionInfo& info) {
+                     [this, alive](const QGeoPositionInfo& info) {
                          if (alive.expired() || !Runtime::installed()) return;
                          const LocationFix fix = fixFromPositionInfo(info);
-                         rt().scheduler().post([this, alive, fix, generation] {
-                             if (!alive.expired() && generation == generation_ && running_ && armed_) handOn(fix);
+                         rt().scheduler().post([this, alive, fix] {
+                             if (!alive.expired() && running_ && armed_) deliver(fix);
                          });
                      });
 }
@@ -147,7 +147,7 @@ void NmeaReplaySource::makeQtSource() {
 void NmeaReplaySource::restartRecording() {
     if (running_ && armed_) stop();
     armed_ = true;
-    ++generation_;
+    life_.renew();  // whatever the old playing still has under way never comes
     if (clock_ == NmeaClock::Scheduler) {
         replay_->device.seek(0);
         replay_->lookahead.clear();
@@ -250,13 +250,13 @@ void NmeaReplaySource::playNext() {
 
 void NmeaReplaySource::arrived(const LocationFix& fix) {
     if (interval_ <= 0) {
-        handOn(fix);
+        deliver(fix);
         return;
     }
     // Periodic updates want the newest fix; after an interval without one, the next goes at once.
     if (replay_->lastIntervalEmpty) {
         replay_->lastIntervalEmpty = false;
-        handOn(fix);
+        deliver(fix);
         return;
     }
     replay_->pending = fix;
@@ -264,15 +264,11 @@ void NmeaReplaySource::arrived(const LocationFix& fix) {
 
 void NmeaReplaySource::intervalTick() {
     if (replay_->pending) {
-        handOn(*std::exchange(replay_->pending, std::nullopt));
+        deliver(*std::exchange(replay_->pending, std::nullopt));
         replay_->lastIntervalEmpty = false;
     } else {
         replay_->lastIntervalEmpty = true;
     }
-}
-
-void NmeaReplaySource::handOn(const LocationFix& fix) {
-    deliver(fix);
 }
 
 NmeaReplayProvider::NmeaReplayProvider(const QString& path, NmeaClock clock, ReplayStart start)

@@ -54,7 +54,6 @@ private:
     void playNext();
     void arrived(const LocationFix& fix);
     void intervalTick();
-    void handOn(const LocationFix& fix);
     void makeQtSource();
 
     std::unique_ptr<Replay> replay_;
@@ -62,7 +61,6 @@ private:
     int interval_ = 0;
     bool running_ = false;  // someone listens
     bool armed_ = true;     // may play (false until the first restart with ReplayStart::OnRestart)
-    int generation_ = 0;    // one per playing from the beginning
     LifetimeToken life_;
 };
 

@@ -21,8 +21,8 @@ namespace quorvel::dev {
 namespace {
 // Where the demo players run: the town the local tile server draws, around 41.38 N 2.14 E.
 constexpr double kTownLat = 41.3833, kTownLng = 2.1393;
-constexpr int kPlanZoom = 18;
-constexpr double kBlock = 220;  // the tile server's street spacing, in world pixels at zoom 18
+constexpr int kPlanZoom = LocalTileServer::kPlanZoom;
+constexpr double kBlock = LocalTileServer::kBlock;
 
 QPointF worldPixel18(double lat, double lng) {
     const double n = std::ldexp(256.0, kPlanZoom);

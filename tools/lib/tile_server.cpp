@@ -19,9 +19,9 @@ namespace quorvel {
 namespace {
 constexpr int kTile = 256;
 
-// The plan of the town, in world pixels at zoom 18 (about half a metre each at mid latitudes).
-constexpr int kPlanZoom = 18;
-constexpr double kBlock = 220;          // street to street
+// The plan of the town, in world pixels at the plan zoom.
+constexpr int kPlanZoom = LocalTileServer::kPlanZoom;
+constexpr double kBlock = LocalTileServer::kBlock;  // street to street
 constexpr qint64 kAvenueEvery = 5;      // every fifth street is an avenue
 constexpr double kMinorWidth = 16;
 constexpr double kAvenueWidth = 30;
@@ -55,6 +55,9 @@ quint32 mix(qint64 a, qint64 b) {
     h *= 0xBF58476D1CE4E5B9ull;
     return quint32(h >> 32);
 }
+
+// A tile's "z/x/y" name, as failures are kept and debug labels show it.
+QString tileName(int z, int x, int y) { return QString("%1/%2/%3").arg(z).arg(x).arg(y); }
 
 qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -92,7 +95,7 @@ QString LocalTileServer::tileTemplate() const {
     return "http://127.0.0.1:" + QString::number(port()) + "/tiles/{z}/{x}/{y}.png?key={key}";
 }
 
-void LocalTileServer::failTile(int z, int x, int y) { failing_.insert(QString("%1/%2/%3").arg(z).arg(x).arg(y)); }
+void LocalTileServer::failTile(int z, int x, int y) { failing_.insert(tileName(z, x, y)); }
 
 void LocalTileServer::clearFailures() { failing_.clear(); }
 
@@ -127,7 +130,7 @@ QByteArray LocalTileServer::answer(const dev::WireRequest& request) {
     const int z = m.captured(1).toInt(), x = m.captured(2).toInt(), y = m.captured(3).toInt();
     if (z > 22 || x >= (1 << z) || y >= (1 << z)) return response(404, "text/plain", "no such tile\n");
     if (m.captured(4).size() > 1) lastKey_ = QUrlQuery(m.captured(4).mid(1)).queryItemValue("key", QUrl::FullyDecoded);
-    const QString name = QString("%1/%2/%3").arg(z).arg(x).arg(y);
+    const QString name = tileName(z, x, y);
     if (failing_.contains(name)) {
         ++failedCount_;
         return response(500, "text/plain", "tile failed on purpose\n");
@@ -271,7 +274,7 @@ QImage LocalTileServer::drawTile(int z, int x, int y, bool labels) {
         QFont f = p.font();
         f.setPixelSize(10);
         p.setFont(f);
-        p.drawText(QPointF(4, kTile - 4), QString("%1/%2/%3").arg(z).arg(x).arg(y));
+        p.drawText(QPointF(4, kTile - 4), tileName(z, x, y));
     }
     return img;
 }

@@ -27,6 +27,11 @@ namespace quorvel {
 
 class LocalTileServer : public QObject {
 public:
+    // The town plan is laid out in world pixels of this zoom (about half a metre each at mid
+    // latitudes), with a street every kBlock of them.
+    static constexpr int kPlanZoom = 18;
+    static constexpr double kBlock = 220;
+
     LocalTileServer();
     ~LocalTileServer() override;
 
