@@ -39,6 +39,12 @@ private:
     double size_;
 };
 
+int paintsOf(const std::vector<std::shared_ptr<CountingDot>>& dots) {
+    int n = 0;
+    for (const auto& d : dots) n += d->paints;
+    return n;
+}
+
 std::shared_ptr<ShapeGraphic> rect(QRectF r, QColor fill) {
     ShapeSpec s;
     s.rect = r;
@@ -127,11 +133,7 @@ struct Trail {
         view->addShape(runner);
     }
     QImage render() { return Renderer::renderToImage(*view, 480, 480, Qt::white); }
-    int paints() const {
-        int n = 0;
-        for (const auto& d : dots) n += d->paints;
-        return n;
-    }
+    int paints() const { return paintsOf(dots); }
 };
 
 TEST(TrailPictures, StillMarkersComeFromRunPicturesThatMatchDrawingThemOneByOne) {
@@ -202,11 +204,7 @@ struct Dialog {
         button->setPosition(220, 380);
         dialog->addChild(button);
     }
-    int paints() const {
-        int n = 0;
-        for (const auto& d : dots) n += d->paints;
-        return n;
-    }
+    int paints() const { return paintsOf(dots); }
 };
 
 TEST(BackdropPictures, WhatLiesBelowASeeThroughBackdropIsDrawnOnlyWhenItChanges) {
