@@ -49,7 +49,15 @@ QImage decodeTile(const QByteArray& bytes) {
     if (img.isNull()) return {};
     if (img.size() != QSize(TileLoader::kTileSize, TileLoader::kTileSize))
         img = img.scaled(TileLoader::kTileSize, TileLoader::kTileSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // An opaque tile is kept without alpha: it is then copied onto the map, not blended.
+    img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) != 255) return img;
+    }
+    img.reinterpretAsFormat(QImage::Format_RGB32);
+    return img;
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
