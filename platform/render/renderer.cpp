@@ -3,6 +3,7 @@
 
 #include <QPaintDevice>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -20,6 +21,14 @@ struct Renderer::Context {
     // children nor the container's own drawing are drawn.
     std::vector<std::pair<const DisplayObject*, int>> cover;
     bool sawMask = false;  // a masked object was drawn (its clip follows the mask, not the tree)
+    // Drawing split at a full-stage object `splitAt` (the path to it in `cover` or `below`):
+    // below, only what lies under it and its own drawing; above, only what lies over it.
+    std::vector<std::pair<const DisplayObject*, int>> below;
+    const DisplayObject* splitAt = nullptr;
+    bool aboveSplit = false;
+    int drawn = 0;  // objects drawn
+    // Where set, every mask drawn with is noted here (with its bounds on stage then).
+    std::vector<std::pair<std::weak_ptr<const DisplayObject>, QRectF>>* masks = nullptr;
 };
 
 namespace {
@@ -155,6 +164,60 @@ template <class T> T& cacheOf(std::shared_ptr<void>& slot) {
     return *static_cast<T*>(slot.get());
 }
 
+// The topmost childless object on stage whose own drawing spans the whole of `area` (a
+// see-through backdrop over a screen), reached through plain containers only; the path records,
+// for each container passed, the child the way goes through, and `toDevice` the transforms.
+const DisplayObject* findSplit(const DisplayObject& o, const QTransform& toDevice, double alpha, const QRectF& area,
+                               std::vector<std::pair<const DisplayObject*, int>>& path,
+                               std::vector<std::pair<QTransform, double>>& transforms, int& budget) {
+    const auto& kids = o.children();
+    for (int i = int(kids.size()) - 1; i >= 0; --i) {
+        if (--budget < 0) return nullptr;
+        const DisplayObject& c = *kids[static_cast<std::size_t>(i)];
+        if (!c.visible() || c.isMask() || c.mask() || c.alpha() * alpha <= 0.001 || c.rotationY() != 0 ||
+            !c.colorTransform().isIdentity() || c.clipsChildren() || c.cachesStillChildren() || !o.drawsChild(c))
+            continue;
+        const QTransform t = c.localTransform() * toDevice;
+        if (!axisAligned(t)) continue;
+        path.emplace_back(&o, i);
+        transforms.emplace_back(t, alpha * c.alpha());
+        if (c.children().empty()) {
+            if (t.mapRect(c.selfBounds()).contains(area)) return &c;
+        } else if (c.selfBounds().isEmpty()) {
+            if (const DisplayObject* x = findSplit(c, t, alpha * c.alpha(), area, path, transforms, budget)) return x;
+        }
+        path.pop_back();
+        transforms.pop_back();
+        if (budget < 0) return nullptr;
+    }
+    return nullptr;
+}
+
+// A picture of everything drawn up to and including a full-stage see-through backdrop, kept while
+// none of it changes: a dialog over a still screen costs one copy and the dialog itself.
+struct SplitPicture {
+    std::vector<std::pair<const DisplayObject*, int>> path, cover;
+    std::vector<std::pair<QTransform, double>> transforms;
+    std::vector<const DisplayObject*> under;  // the children drawn below the path, in order
+    QTransform base;
+    QPainter::RenderHints hints;
+    double dpr = 0;
+    QRect px;
+    QImage image;
+    std::uint64_t built = 0;
+    std::uint64_t seen = 0;  // when this same arrangement was last looked at (0: never)
+    bool poor = false;       // too little below to be worth a picture
+    // Masks something below clips to, and their bounds on stage: they may lie anywhere.
+    std::vector<std::pair<std::weak_ptr<const DisplayObject>, QRectF>> masks;
+
+    bool sameArrangement(const SplitPicture& o) const {
+        return path == o.path && cover == o.cover && transforms == o.transforms && under == o.under && base == o.base &&
+               hints == o.hints && dpr == o.dpr && px == o.px;
+    }
+};
+
+constexpr int kMinSplitObjects = 24;
+
 }  // namespace
 
 void Renderer::drawStage(QPainter& p, DisplayObject& stage, const QTransform& base) {
@@ -173,6 +236,9 @@ void Renderer::drawStage(QPainter& p, DisplayObject& stage, const QTransform& ba
     if (axisAligned(base) && findCover(stage, base, whole, c.cover, budget) && !c.cover.empty() &&
         c.cover.front().first == &stage)
         first = c.cover.front().second;
+    else
+        c.cover.clear();
+    if (axisAligned(base) && drawSplit(p, stage, base, whole, px, c)) return;
     const auto& kids = stage.children();
     for (std::size_t i = static_cast<std::size_t>(first); i < kids.size(); ++i) draw(p, *kids[i], base, 1.0, c);
 }
@@ -207,6 +273,7 @@ void Renderer::draw(QPainter& p, DisplayObject& o, const QTransform& parentToDev
     if (keepState) p.save();
     if (m) {
         c.sawMask = true;
+        if (c.masks && c.stage) c.masks->emplace_back(m->weak_from_this(), m->boundsIn(c.stage));
         const QRectF clip = c.stage ? c.stageToDevice.mapRect(m->boundsIn(c.stage)) : QRectF();
         p.setWorldTransform(QTransform());
         p.setClipRect(clip, Qt::IntersectClip);
@@ -221,11 +288,118 @@ void Renderer::draw(QPainter& p, DisplayObject& o, const QTransform& parentToDev
     if (keepState) p.restore();
 }
 
+bool Renderer::drawSplit(QPainter& p, DisplayObject& stage, const QTransform& base, const QRectF& whole,
+                         const QRect& px, Context& c) {
+    SplitPicture now;
+    int budget = 300;
+    DisplayObject* at = const_cast<DisplayObject*>(findSplit(stage, base, 1.0, whole, now.path, now.transforms, budget));
+    if (!at) return false;
+    // Only a backdrop above what an opaque cover hides is of use; below it, the cover's rule
+    // holds.
+    for (std::size_t k = 0;; ++k) {
+        if (k == c.cover.size()) break;              // the cover holds the backdrop
+        if (k == now.path.size()) return false;      // the backdrop is the cover
+        if (now.path[k].second != c.cover[k].second) {
+            if (now.path[k].second < c.cover[k].second) return false;
+            break;
+        }
+    }
+    now.cover = c.cover;
+    for (const auto& [container, index] : now.path) {
+        int from = 0;
+        for (const auto& [hidden, upTo] : c.cover)
+            if (hidden == container) from = upTo;
+        for (int i = from; i < index; ++i) {
+            const DisplayObject& k = *container->children()[static_cast<std::size_t>(i)];
+            // A hidden child draws nothing (and may be stamped while hidden); showing it changes
+            // this list.
+            if (k.visible() && !k.isMask() && container->drawsChild(k)) now.under.push_back(&k);
+        }
+    }
+    now.base = base;
+    now.hints = p.renderHints();
+    now.dpr = c.dpr;
+    now.px = px;
+    auto& pic = cacheOf<SplitPicture>(at->renderCache_);
+    const bool same = pic.sameArrangement(now);
+    auto stillSince = [&](std::uint64_t epoch) {
+        if (epoch == 0 || at->changeStamp() > epoch) return false;
+        for (const auto& [mask, bounds] : pic.masks) {
+            const auto m = mask.lock();
+            if (!m || m->changeStamp() > epoch || m->boundsIn(c.stage) != bounds) return false;
+        }
+        for (const DisplayObject* k : now.under)
+            if (k->changeStamp() > epoch) return false;
+        return true;
+    };
+    if (same && pic.poor && stillSince(pic.built)) return false;
+    if (!same || pic.image.isNull() || !stillSince(pic.built)) {
+        // Made only once what lies below stood still for a frame: under a moving screen the
+        // picture would be made again every frame for nothing.
+        const bool ready = same && stillSince(pic.seen);
+        now.seen = DisplayObject::takeDrawEpoch();
+        if (!ready) {
+            pic = std::move(now);
+            return false;
+        }
+        pic.seen = now.seen;
+        pic.built = DisplayObject::takeDrawEpoch();
+        pic.image = clearImage(px.size(), c.dpr);
+        const QTransform shift = QTransform::fromTranslate(-px.left() / c.dpr, -px.top() / c.dpr);
+        Context bc;
+        bc.stage = c.stage;
+        bc.stageToDevice = base * shift;
+        bc.dpr = c.dpr;
+        bc.area = QRectF(QPointF(0, 0), QSizeF(px.size()) / c.dpr);
+        bc.cover = pic.cover;
+        bc.below = pic.path;
+        pic.masks.clear();
+        bc.masks = &pic.masks;
+        bc.splitAt = at;
+        {
+            QPainter bp(&pic.image);
+            bp.setRenderHints(p.renderHints());
+            const auto& kids = stage.children();
+            const auto last = static_cast<std::size_t>(pic.path.front().second);
+            const auto from = static_cast<std::size_t>(pic.cover.empty() ? 0 : pic.cover.front().second);
+            for (std::size_t i = from; i <= last; ++i)
+                if (stage.drawsChild(*kids[i])) draw(bp, *kids[i], base * shift, 1.0, bc);
+        }
+        pic.poor = bc.drawn < kMinSplitObjects;
+        if (pic.poor) {
+            pic.image = {};
+            return false;
+        }
+    }
+    p.setWorldTransform(QTransform());
+    p.setOpacity(1.0);
+    p.drawImage(QRectF(QPointF(px.topLeft()) / c.dpr, QSizeF(px.size()) / c.dpr), pic.image);
+    c.cover = pic.path;
+    c.splitAt = at;
+    c.aboveSplit = true;
+    const auto& kids = stage.children();
+    for (auto i = static_cast<std::size_t>(pic.path.front().second); i < kids.size(); ++i)
+        if (stage.drawsChild(*kids[i])) draw(p, *kids[i], base, 1.0, c);
+    return true;
+}
+
 void Renderer::drawChildren(QPainter& p, DisplayObject& o, const QTransform& toDevice, double alpha, Context& c) {
-    std::size_t first = 0;
+    const auto& kids = o.children();
+    std::size_t first = 0, end = kids.size();
+    bool self = true;
     for (const auto& [container, index] : c.cover)
-        if (container == &o) first = static_cast<std::size_t>(index);
-    if (first == 0) {
+        if (container == &o) {
+            first = static_cast<std::size_t>(index);
+            self = first == 0 && !c.aboveSplit;
+        }
+    for (const auto& [container, index] : c.below)
+        if (container == &o) end = std::min(end, static_cast<std::size_t>(index) + 1);
+    if (&o == c.splitAt) {
+        if (c.aboveSplit) self = false;
+        else end = 0;
+    }
+    ++c.drawn;
+    if (self) {
         const QPainter::RenderHints hints = p.renderHints();
         o.paintSelf(p);
         if (p.renderHints() != hints) {
@@ -233,12 +407,11 @@ void Renderer::drawChildren(QPainter& p, DisplayObject& o, const QTransform& toD
             p.setRenderHints(hints, true);
         }
     }
-    if (first == 0 && o.cachesStillChildren()) {
+    if (first == 0 && end == kids.size() && o.cachesStillChildren()) {
         drawStillChildren(p, o, toDevice, alpha, c);
         return;
     }
-    const auto& kids = o.children();
-    for (std::size_t i = first; i < kids.size(); ++i)
+    for (std::size_t i = first; i < end; ++i)
         if (o.drawsChild(*kids[i])) draw(p, *kids[i], toDevice, alpha, c);
 }
 
@@ -288,6 +461,7 @@ void Renderer::drawStillChildren(QPainter& p, DisplayObject& o, const QTransform
             rc.stage = c.stage;
             rc.stageToDevice = c.stageToDevice * shift;
             rc.dpr = c.dpr;
+            rc.masks = c.masks;
             rc.area = QRectF(0, 0, area.width() / c.dpr, area.height() / c.dpr);
             for (std::size_t k = from; k < to; ++k) {
                 DisplayObject& child = *kids[k];
@@ -407,6 +581,7 @@ void Renderer::drawLayered(QPainter& p, DisplayObject& o, const QTransform& toDe
             lc.stage = c.stage;
             lc.stageToDevice = c.stageToDevice * QTransform::fromTranslate(-pic.dev.left(), -pic.dev.top());
             lc.dpr = dpr;
+            lc.masks = c.masks;
             lc.area = QRectF(QPointF(0, 0), QSizeF(size) / dpr);
             lp.setWorldTransform(layerT);
             drawChildren(lp, o, layerT, 1.0, lc);

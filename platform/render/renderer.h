@@ -26,6 +26,8 @@ public:
 private:
     struct Context;
     static void draw(QPainter& p, DisplayObject& o, const QTransform& parentToDevice, double parentAlpha, Context& c);
+    static bool drawSplit(QPainter& p, DisplayObject& stage, const QTransform& base, const QRectF& whole,
+                          const QRect& px, Context& c);
     static void drawChildren(QPainter& p, DisplayObject& o, const QTransform& toDevice, double alpha, Context& c);
     static void drawStillChildren(QPainter& p, DisplayObject& o, const QTransform& toDevice, double alpha, Context& c);
     static void drawLayered(QPainter& p, DisplayObject& o, const QTransform& toDevice, double alpha, Context& c);

@@ -1,7 +1,10 @@
 // Pictures the renderer keeps between frames: what a full-stage opaque cover hides is not drawn,
-// a map's still markers come from run pictures that match drawing them one by one, and a turned
-// object at rest is drawn again only when it changes.
+// a map's still markers come from run pictures that match drawing them one by one, what lies
+// below a see-through full-stage backdrop comes from one picture, and a turned object at rest is
+// drawn again only when it changes.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QImage>
 #include <QPainter>
@@ -35,6 +38,12 @@ private:
     QColor colour_;
     double size_;
 };
+
+int paintsOf(const std::vector<std::shared_ptr<CountingDot>>& dots) {
+    int n = 0;
+    for (const auto& d : dots) n += d->paints;
+    return n;
+}
 
 std::shared_ptr<ShapeGraphic> rect(QRectF r, QColor fill) {
     ShapeSpec s;
@@ -124,11 +133,7 @@ struct Trail {
         view->addShape(runner);
     }
     QImage render() { return Renderer::renderToImage(*view, 480, 480, Qt::white); }
-    int paints() const {
-        int n = 0;
-        for (const auto& d : dots) n += d->paints;
-        return n;
-    }
+    int paints() const { return paintsOf(dots); }
 };
 
 TEST(TrailPictures, StillMarkersComeFromRunPicturesThatMatchDrawingThemOneByOne) {
@@ -168,6 +173,86 @@ TEST(TrailPictures, StillMarkersComeFromRunPicturesThatMatchDrawingThemOneByOne)
     fresh.view->setCenter(LatLng::make(kLat + 0.001, kLng), 17);
     trail.render();
     EXPECT_LE(maxDifference(fresh.render(), trail.render()), 4);
+}
+
+// A still screen with a see-through dialog over it; part of the screen clips to a mask that lies
+// in the dialog.
+struct Dialog {
+    Stage stage;
+    std::shared_ptr<Sprite> screen = std::make_shared<Sprite>();
+    std::vector<std::shared_ptr<CountingDot>> dots;
+    std::shared_ptr<Sprite> dialog = std::make_shared<Sprite>();
+    std::shared_ptr<ShapeGraphic> mask = rect(QRectF(0, 0, 100, 100), Qt::white);
+    std::shared_ptr<CountingDot> button = std::make_shared<CountingDot>(Qt::yellow, 40);
+
+    Dialog() {
+        stage.addChild(screen);
+        for (int i = 0; i < 30; ++i) {
+            auto dot = std::make_shared<CountingDot>(i % 2 ? QColor(255, 0, 0, 160) : QColor(0, 0, 255, 160), 14);
+            dot->setPosition(20 + i * 13, 100 + i * 17);
+            screen->addChild(dot);
+            dots.push_back(dot);
+        }
+        auto masked = std::make_shared<CountingDot>(Qt::green, 200);
+        masked->setPosition(100, 550);
+        masked->setMask(mask);
+        screen->addChild(masked);
+        stage.addChild(dialog);
+        dialog->addChild(rect(QRectF(0, 0, 480, 800), QColor(0, 0, 0, 150)));
+        mask->setPosition(100, 550);
+        dialog->addChild(mask);
+        button->setPosition(220, 380);
+        dialog->addChild(button);
+    }
+    int paints() const { return paintsOf(dots); }
+};
+
+TEST(BackdropPictures, WhatLiesBelowASeeThroughBackdropIsDrawnOnlyWhenItChanges) {
+    TestRuntime t;
+    Dialog d;
+    drawStage(d.stage);
+    drawStage(d.stage);  // still for a frame: the picture is made
+    const QImage cached = drawStage(d.stage);
+    EXPECT_EQ(d.paints(), 30 * 2) << "the still screen is drawn again";
+    EXPECT_EQ(d.button->paints, 3);
+    Dialog fresh;
+    EXPECT_LE(maxDifference(drawStage(fresh.stage), cached), 2);
+
+    // What changes, below the backdrop or in a mask anywhere, shows at once and as drawn afresh.
+    struct Change {
+        const char* what;
+        std::function<void(Dialog&)> apply;
+    };
+    const Change changes[] = {
+        {"a dot below moves", [](Dialog& x) { x.dots[5]->setPosition(300, 40); }},
+        {"the mask moves", [](Dialog& x) { x.mask->setPosition(180, 600); }},
+        {"the screen fades", [](Dialog& x) { x.screen->setAlpha(0.5); }},
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        const QImage before = drawStage(d.stage);
+        drawStage(d.stage);  // the picture is up to date
+        const int drawn = d.paints();
+        EXPECT_EQ(maxDifference(before, drawStage(d.stage)), 0);
+        EXPECT_EQ(d.paints(), drawn);
+        changes[i].apply(d);
+        const QImage changed = drawStage(d.stage);
+        Dialog afresh;
+        for (std::size_t k = 0; k <= i; ++k) changes[k].apply(afresh);
+        EXPECT_LE(maxDifference(drawStage(afresh.stage), changed), 2) << changes[i].what;
+        EXPECT_GT(maxDifference(before, changed), 40) << changes[i].what;
+    }
+
+    // Over a still screen only the dialog is drawn, even as it changes.
+    drawStage(d.stage);
+    drawStage(d.stage);
+    const int still = d.paints();
+    d.button->setPosition(200, 300);
+    const QImage moved = drawStage(d.stage);
+    EXPECT_EQ(d.paints(), still);
+    Dialog afresh;
+    for (const auto& c : changes) c.apply(afresh);
+    afresh.button->setPosition(200, 300);
+    EXPECT_LE(maxDifference(drawStage(afresh.stage), moved), 2);
 }
 
 TEST(TurnedLayers, AnObjectAtRestIsDrawnFromItsPictureUntilItChanges) {
