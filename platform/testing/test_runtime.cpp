@@ -18,25 +18,18 @@ TestRuntime::TestRuntime() : TestRuntime(Options{}) {}
 
 TestRuntime::TestRuntime(Options o) {
     auto sounds = std::make_unique<RecordingSoundSystem>();
-    sounds_ = sounds.get();
     rt_.setSounds(std::move(sounds));
     auto tr = std::make_unique<RecordingTrace>();
-    trace_ = tr.get();
     rt_.setTrace(std::move(tr));
     auto app = std::make_unique<RecordingAppControl>();
-    app_ = app.get();
     rt_.setApp(std::move(app));
     auto st = std::make_unique<MemoryStorage>();
-    storage_ = st.get();
     rt_.setStorage(std::move(st));
     auto sec = std::make_unique<MemorySecretStorage>();
-    secrets_ = sec.get();
     rt_.setSecrets(std::move(sec));
     auto rnd = std::make_unique<ScriptedRandom>();
-    random_ = rnd.get();
     rt_.setRandom(std::move(rnd));
     auto loc = std::make_unique<ScriptedLocationProvider>();
-    location_ = loc.get();
     rt_.setLocation(std::move(loc));
     rt_.setHttp(std::make_unique<QtHttpClient>());
     rt_.scheduler().setWallBase(o.wallBase);
@@ -44,7 +37,7 @@ TestRuntime::TestRuntime(Options o) {
     if (o.loadAssets) {
         auto lib = std::make_unique<Library>();
         const QStringList errors = lib->loadDirectory(assetsRoot());
-        for (const auto& e : errors) trace_->line("asset: " + e);
+        for (const auto& e : errors) traces().line("asset: " + e);
         rt_.setLibrary(std::move(lib));
     }
 }

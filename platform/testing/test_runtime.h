@@ -35,14 +35,16 @@ public:
     Runtime& runtime() { return rt_; }
     Scheduler& scheduler() { return rt_.scheduler(); }
     Stage& stage() { return rt_.stage(); }
-    RecordingSoundSystem& sounds() { return *sounds_; }
-    RecordingTrace& traces() { return *trace_; }
-    RecordingAppControl& app() { return *app_; }
-    MemoryStorage& storage() { return *storage_; }
-    MemorySecretStorage& secrets() { return *secrets_; }
-    ScriptedRandom& random() { return *random_; }
+    // The backends installed now; a test that installed a backend of another kind and then asks
+    // for the recording one fails loudly instead of reaching a freed object.
+    RecordingSoundSystem& sounds() { return installed<RecordingSoundSystem>(rt_.sounds(), "sounds"); }
+    RecordingTrace& traces() { return installed<RecordingTrace>(rt_.trace(), "traces"); }
+    RecordingAppControl& app() { return installed<RecordingAppControl>(rt_.app(), "app"); }
+    MemoryStorage& storage() { return installed<MemoryStorage>(rt_.storage(), "storage"); }
+    MemorySecretStorage& secrets() { return installed<MemorySecretStorage>(rt_.secrets(), "secrets"); }
+    ScriptedRandom& random() { return installed<ScriptedRandom>(rt_.random(), "random"); }
     Settings& settings() { return rt_.settings(); }
-    ScriptedLocationProvider& location() { return *location_; }
+    ScriptedLocationProvider& location() { return installed<ScriptedLocationProvider>(rt_.location(), "location"); }
 
     void advance(Millis ms) { rt_.scheduler().advance(ms); }
     // Runs the Qt event loop (real HTTP to local servers) while virtual time stands, until no
@@ -53,14 +55,14 @@ public:
     QImage renderStage();
 
 private:
+    template <class T, class Base>
+    static T& installed(Base& b, const char* what) {
+        T* t = dynamic_cast<T*>(&b);
+        if (!t) qFatal("test runtime: the %s backend installed now is not the test one", what);
+        return *t;
+    }
+
     Runtime rt_;
-    RecordingSoundSystem* sounds_;
-    RecordingTrace* trace_;
-    RecordingAppControl* app_;
-    MemoryStorage* storage_;
-    MemorySecretStorage* secrets_;
-    ScriptedRandom* random_;
-    ScriptedLocationProvider* location_;
 };
 
 // The assets folder the game's library loads from (the compiled-in resources).

@@ -134,7 +134,7 @@ void seedDemoData(GameService& service) {
         g.stars = stars;
         g.pictureKey = key;
         service.addGame(g);
-        service.storePicture(key + QStringLiteral(".jpg"), demoMapPicture(seed, level));
+        service.storePicture(key + QStringLiteral(".jpg"), [seed, level] { return demoMapPicture(seed, level); });
     };
     addGame(demo, 1, 240, 3, 1);
     addGame(demo, 2, 1130, 4, 2);

@@ -151,7 +151,7 @@ qint64 GameService::addAccount(const QString& name, const QString& email, const 
 std::optional<QByteArray> GameService::picture(const QString& fileName) const {
     auto it = pictures_.find(fileName);
     if (it == pictures_.end()) return std::nullopt;
-    return it->second;
+    return it->second.get();
 }
 
 QDateTime GameService::now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
@@ -611,7 +611,7 @@ GameService::Answer GameService::upload(const WireRequest& r) {
     const QString pictureKey = name.chopped(4);
     const bool known = std::any_of(games_.begin(), games_.end(), [&](const Game& g) { return g.pictureKey == pictureKey; });
     if (!known || pictures_.count(name)) return refused(403);
-    pictures_[name] = fileData->content;
+    pictures_[name] = {fileData->content, {}};
     return urlEncoded({{"resultUpload", "stored"}});
 }
 
@@ -621,7 +621,7 @@ GameService::Answer GameService::storedPicture(const QByteArray& fileName) {
         return refused(404);
     const auto it = pictures_.find(name);
     if (it == pictures_.end()) return refused(404);
-    return {200, "image/jpeg", it->second};
+    return {200, "image/jpeg", it->second.get()};
 }
 
 }  // namespace quorvel::dev

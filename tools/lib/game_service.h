@@ -70,7 +70,11 @@ public:
     qint64 addAccount(const QString& name, const QString& email, const QString& password);
     void setNextPlayerId(qint64 id) { nextId_ = id; }
     void addGame(const Game& g) { games_.push_back(g); }
-    void storePicture(const QString& fileName, const QByteArray& bytes) { pictures_[fileName] = bytes; }
+    void storePicture(const QString& fileName, const QByteArray& bytes) { pictures_[fileName] = {bytes, {}}; }
+    // A picture drawn only when it is first asked for (seeding stays quick).
+    void storePicture(const QString& fileName, std::function<QByteArray()> draw) {
+        pictures_[fileName] = {{}, std::move(draw)};
+    }
     const std::vector<Account>& accounts() const { return accounts_; }
     const std::vector<Game>& games() const { return games_; }
     std::optional<QByteArray> picture(const QString& fileName) const;
@@ -152,7 +156,18 @@ private:
     std::map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
     std::vector<Account> accounts_;
     std::vector<Game> games_;
-    std::map<QString, QByteArray> pictures_;
+    struct StoredPicture {
+        mutable QByteArray bytes;
+        mutable std::function<QByteArray()> draw;  // set until first drawn
+        const QByteArray& get() const {
+            if (draw) {
+                bytes = draw();
+                draw = nullptr;
+            }
+            return bytes;
+        }
+    };
+    std::map<QString, StoredPicture> pictures_;
     QStringList recoveryMails_;
     qint64 nextId_ = 1;
     QString currentVersion_;

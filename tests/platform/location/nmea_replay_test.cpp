@@ -1,7 +1,9 @@
 // NMEA replay on virtual time: what the fixes carry, when they arrive, who hears them.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <cmath>
 
@@ -274,8 +276,8 @@ TEST(NmeaReplayTest, QtSimulationModeDeliversAccuracyAndSpeedOnRealTime) {
     EXPECT_NEAR(l.fixes[0].horizontalAccuracy, 12.0, 1e-9);
 }
 
-TEST(NmeaReplayTest, QtSimulationModeStartsOverOnARestart) {
-    TestRuntime t;
+// Thirty one-second epochs, each a little further north.
+QByteArray qtTrack() {
     QByteArray log;
     for (int s = 0; s < 30; ++s) {
         const QByteArray hhmmss = "1015" + QByteArray::number(s).rightJustified(2, '0') + ".00";
@@ -283,7 +285,12 @@ TEST(NmeaReplayTest, QtSimulationModeStartsOverOnARestart) {
         log += nmea("GPRMC," + hhmmss + ",A," + lat + ",N,00208.35800,E,5.832,0.0,020625,,,A") +
                nmea("GPGGA," + hhmmss + "," + lat + ",N,00208.35800,E,1,08,1.20,12.0,M,49.5,M,,");
     }
-    NmeaReplaySource src(log, NmeaClock::QtSimulation, ReplayStart::OnRestart);
+    return log;
+}
+
+TEST(NmeaReplayTest, QtSimulationModeStartsOverOnARestart) {
+    TestRuntime t;
+    NmeaReplaySource src(qtTrack(), NmeaClock::QtSimulation, ReplayStart::OnRestart);
     Listener l;
     l.attach(src);
     t.pumpEvents(300);
@@ -298,6 +305,28 @@ TEST(NmeaReplayTest, QtSimulationModeStartsOverOnARestart) {
     for (int i = 0; i < 200 && l.fixes.empty(); ++i) t.pumpEvents(20);
     ASSERT_FALSE(l.fixes.empty());
     EXPECT_DOUBLE_EQ(l.fixes.front().timestamp, first);
+}
+
+TEST(NmeaReplayTest, QtSimulationFixOnItsWayWhenRestartedIsDropped) {
+    TestRuntime t;
+    NmeaReplaySource src(qtTrack(), NmeaClock::QtSimulation, ReplayStart::OnRestart);
+    Listener l;
+    l.attach(src);
+    src.restartRecording();
+    for (int i = 0; i < 200 && l.fixes.empty(); ++i) t.pumpEvents(20);
+    ASSERT_EQ(l.fixes.size(), 1u);
+    const double first = l.fixes.front().timestamp;
+    // Qt reads the next epoch, but the game's loop has not yet handed it on when the run restarts.
+    QElapsedTimer waited;
+    waited.start();
+    while (!t.scheduler().hasDeferred() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(t.scheduler().hasDeferred());
+    ASSERT_EQ(l.fixes.size(), 1u);
+    l.fixes.clear();
+    src.restartRecording();
+    for (int i = 0; i < 200 && l.fixes.empty(); ++i) t.pumpEvents(20);
+    ASSERT_FALSE(l.fixes.empty());
+    EXPECT_DOUBLE_EQ(l.fixes.front().timestamp, first) << "the old reader's fix came after the restart";
 }
 
 }  // namespace
