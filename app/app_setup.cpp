@@ -26,8 +26,8 @@ QString checkSettings(const qv::Settings& s) {
     const QUrl url(server);
     if (!url.isValid() || url.host().isEmpty()) return "serverBaseAddress is not an address: " + server;
     if (qv::isSecureOrLoopback(url)) return {};
-    return "serverBaseAddress must use https (plain http is allowed on this machine's loopback only): " +
-           url.scheme() + "://" + url.host();
+    return "serverBaseAddress must use https (plain http is allowed on this machine's loopback only): " + url.scheme() +
+           "://" + url.host();
 }
 
 std::unique_ptr<qv::LocationProvider> makeLocationProvider(const qv::Settings& s, QString* error) {

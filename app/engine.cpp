@@ -1,12 +1,12 @@
 // The root screen and the top-level screen flow.
 #include "app/engine.h"
 
-#include "core/global_data.h"
 #include "app/gps_error_screen.h"
-#include "core/info_screen_controller.h"
-#include "core/menu_screen.h"
 #include "app/title_screen_controller.h"
 #include "app/upate_screen_controller.h"
+#include "core/global_data.h"
+#include "core/info_screen_controller.h"
+#include "core/menu_screen.h"
 #include "platform/app/app_control.h"
 #include "platform/app/trace.h"
 #include "platform/display/stage.h"
@@ -27,7 +27,7 @@ Engine::Engine() {
         // GPS is said, so the player is not left on a blank stage.
         qv::trace("GPS not supported");
         gpsErrorScreen_mc = std::make_shared<GPSErrorScreen>();
-    gpsErrorScreen_mc->setName("gpsErrorScreen_mc");
+        gpsErrorScreen_mc->setName("gpsErrorScreen_mc");
         addChild(gpsErrorScreen_mc);
         return;
     }
@@ -38,13 +38,13 @@ Engine::Engine() {
         // Keeps the source active from launch on; the fixes themselves are not needed here.
         launchListener_ = GlobalData::geo->subscribe([](const qv::LocationFix&) {});
         titleScreen_mc = std::make_shared<TitleScreenController>();
-    titleScreen_mc->setName("titleScreen_mc");
+        titleScreen_mc->setName("titleScreen_mc");
         titleScreen_mc->setPosition(240, 400);
         addChild(titleScreen_mc);
     } else {
         qv::trace("GPS disabled");
         gpsErrorScreen_mc = std::make_shared<GPSErrorScreen>();
-    gpsErrorScreen_mc->setName("gpsErrorScreen_mc");
+        gpsErrorScreen_mc->setName("gpsErrorScreen_mc");
         addChild(gpsErrorScreen_mc);
     }
 }

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "core/screen_host.h"
-#include "platform/display/display_object.h"
 #include "platform/base/subscription.h"
+#include "platform/display/display_object.h"
 
 namespace quorvel {
 

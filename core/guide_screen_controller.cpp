@@ -13,10 +13,11 @@ GuideScreenController::GuideScreenController() : qv::MovieClip("GuideScreenContr
     for (int f : {1, 20, 40, 61}) addStop(f);
     showPage(1);
     for (int p = 1; p <= 4; ++p) {
-        if (auto* b = child<qv::MovieClip>(pageButton(p))) b->setTapHandler([this, p] {
-            clickSound.play();
-            showPage(p);
-        });
+        if (auto* b = child<qv::MovieClip>(pageButton(p)))
+            b->setTapHandler([this, p] {
+                clickSound.play();
+                showPage(p);
+            });
     }
     child<DisplayObject>("close_btn")->setTapHandler([this] {
         clickSound.play();

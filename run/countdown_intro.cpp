@@ -23,8 +23,9 @@ void CountdownIntro::cancel() {
     tweens_.clear();
 }
 
-void CountdownIntro::play(const std::shared_ptr<qv::DisplayObject>& clock, const std::shared_ptr<qv::DisplayObject>& caption,
-                          double captionRestX, const std::shared_ptr<qv::DisplayObject>& backing) {
+void CountdownIntro::play(const std::shared_ptr<qv::DisplayObject>& clock,
+                          const std::shared_ptr<qv::DisplayObject>& caption, double captionRestX,
+                          const std::shared_ptr<qv::DisplayObject>& backing) {
     cancel();
     if (!clock || !caption) return;
     qv::TweenEngine& tweens = qv::rt().tweens();
@@ -34,7 +35,8 @@ void CountdownIntro::play(const std::shared_ptr<qv::DisplayObject>& clock, const
     clock->setPosition(kBigX, kBigY);
     clock->setAlpha(0);
     caption->setX(captionRestX + kCaptionSlide);
-    tweens_.push_back(tweens.to(caption, kCaptionIn, qv::TweenTo().withX(captionRestX).withAlpha(1), qv::Ease::ExpoOut));
+    tweens_.push_back(
+        tweens.to(caption, kCaptionIn, qv::TweenTo().withX(captionRestX).withAlpha(1), qv::Ease::ExpoOut));
 
     std::weak_ptr<qv::DisplayObject> weakClock = clock, weakCaption = caption;
     tweens_.push_back(tweens.to(clock, kAppear, qv::TweenTo().withAlpha(1).withTint(kIntroTint), qv::kDefaultEase, 0,
@@ -43,7 +45,8 @@ void CountdownIntro::play(const std::shared_ptr<qv::DisplayObject>& clock, const
                                 }));
 }
 
-void CountdownIntro::hold(const std::weak_ptr<qv::DisplayObject>& weakClock, const std::weak_ptr<qv::DisplayObject>& weakCaption) {
+void CountdownIntro::hold(const std::weak_ptr<qv::DisplayObject>& weakClock,
+                          const std::weak_ptr<qv::DisplayObject>& weakCaption) {
     auto clock = weakClock.lock();
     if (!clock) return;
     // A tween to where the clock already is: it keeps the clock in place for its time.
@@ -57,14 +60,16 @@ void CountdownIntro::hold(const std::weak_ptr<qv::DisplayObject>& weakClock, con
                                            }));
 }
 
-void CountdownIntro::settle(const std::weak_ptr<qv::DisplayObject>& weakClock, const std::weak_ptr<qv::DisplayObject>& weakCaption) {
+void CountdownIntro::settle(const std::weak_ptr<qv::DisplayObject>& weakClock,
+                            const std::weak_ptr<qv::DisplayObject>& weakCaption) {
     qv::TweenEngine& tweens = qv::rt().tweens();
     if (auto caption = weakCaption.lock()) tweens_.push_back(tweens.to(caption, kSettle, qv::TweenTo().withAlpha(0)));
-    if (auto backing = backing_.lock()) tweens_.push_back(tweens.to(backing, kSettle, qv::TweenTo().withAlpha(1), qv::Ease::ExpoOut));
+    if (auto backing = backing_.lock())
+        tweens_.push_back(tweens.to(backing, kSettle, qv::TweenTo().withAlpha(1), qv::Ease::ExpoOut));
     if (auto clock = weakClock.lock())
-        tweens_.push_back(tweens.to(clock, kSettle,
-                                    qv::TweenTo().withScale(1).withX(kRestX).withY(kRestY).withAlpha(1).withTint(kRestTint),
-                                    qv::Ease::ExpoOut));
+        tweens_.push_back(tweens.to(
+            clock, kSettle, qv::TweenTo().withScale(1).withX(kRestX).withY(kRestY).withAlpha(1).withTint(kRestTint),
+            qv::Ease::ExpoOut));
 }
 
 }  // namespace quorvel

@@ -31,11 +31,11 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kAcceptedAccuracy = 50;  // metres; anything worse is a weak fix
-constexpr int kRunUpdateInterval = 4000;  // ms between fixes asked for during and after a run
+constexpr double kAcceptedAccuracy = 50;    // metres; anything worse is a weak fix
+constexpr int kRunUpdateInterval = 4000;    // ms between fixes asked for during and after a run
 constexpr double kMapSize = kSnapshotSize;  // the picture at the end shows the whole view
 constexpr double kLineWidth = 4;
-const QColor kLineColour(0xc2, 0x18, 0x5b);     // deep pink: reads on grey, green and blue tiles
+const QColor kLineColour(0xc2, 0x18, 0x5b);      // deep pink: reads on grey, green and blue tiles
 const QColor kStarSquareFill(0xff, 0xd6, 0x0a);  // seen only while zoomed onto the star
 
 // A named child of the authored screen; a missing one is replaced by a hidden stand-in so the
@@ -43,8 +43,10 @@ const QColor kStarSquareFill(0xff, 0xd6, 0x0a);  // seen only while zoomed onto 
 template <class T> T* ensureChild(qv::DisplayObject& screen, const QString& name) {
     if (auto* c = screen.child<T>(name)) return c;
     std::shared_ptr<T> standIn;
-    if constexpr (std::is_same_v<T, qv::TextField>) standIn = std::make_shared<qv::TextField>(QSizeF(1, 1), qv::TextFormat{});
-    else if constexpr (std::is_same_v<T, qv::MovieClip>) standIn = std::make_shared<qv::MovieClip>(std::shared_ptr<const qv::Symbol>());
+    if constexpr (std::is_same_v<T, qv::TextField>)
+        standIn = std::make_shared<qv::TextField>(QSizeF(1, 1), qv::TextFormat{});
+    else if constexpr (std::is_same_v<T, qv::MovieClip>)
+        standIn = std::make_shared<qv::MovieClip>(std::shared_ptr<const qv::Symbol>());
     else standIn = std::make_shared<qv::Sprite>();
     standIn->setName(name);
     standIn->setVisible(false);
@@ -57,7 +59,9 @@ void setFieldText(qv::DisplayObject* clip, const QString& name, const QString& t
     if (auto* f = clip->child<qv::TextField>(name)) f->setText(text);
 }
 
-qv::LatLng centreOf(const BonusStarArea& star) { return qv::LatLng::make(star.centreLatitude(), star.centreLongitude()); }
+qv::LatLng centreOf(const BonusStarArea& star) {
+    return qv::LatLng::make(star.centreLatitude(), star.centreLongitude());
+}
 
 QString levelText(int level) { return "LEVEL " + QString::number(level); }
 
@@ -139,8 +143,8 @@ void GameController::geolocationUpdateHandler(const qv::LocationFix& fix) {
     // NaN fails every comparison, so a fix without an accuracy or a position is a weak fix too,
     // and so is one that names no place on earth: it would start a level nowhere or score a
     // distance nobody ran.
-    const bool accepted = fix.horizontalAccuracy <= kAcceptedAccuracy && std::abs(fix.latitude) <= 90 &&
-                          std::abs(fix.longitude) <= 180;
+    const bool accepted =
+        fix.horizontalAccuracy <= kAcceptedAccuracy && std::abs(fix.latitude) <= 90 && std::abs(fix.longitude) <= 180;
     if (!accepted) {
         signalWarningScreen_mc->setVisible(true);
         return;
@@ -344,7 +348,8 @@ void GameController::initBonusItems() {
     style.borderAlpha = 0;
     style.fillColour = kStarSquareFill;
     style.fillAlpha = 0;
-    poiRectangle = std::make_shared<qv::RectangleOverlay>(qv::LatLng::make(north, west), qv::LatLng::make(south, east), style);
+    poiRectangle =
+        std::make_shared<qv::RectangleOverlay>(qv::LatLng::make(north, west), qv::LatLng::make(south, east), style);
     poiBonusItem_mc = std::dynamic_pointer_cast<qv::MovieClip>(qv::rt().library().instantiate("PoiBonusItem"));
     if (!poiBonusItem_mc) poiBonusItem_mc = std::make_shared<qv::MovieClip>("PoiBonusItem");
     poi4 = std::make_shared<qv::ImageMarker>(centreOf(bonusItemCoordinates), poiBonusItem_mc);

@@ -71,8 +71,8 @@ private:
     void onZoomOut();
     void showLevelView();
     void stopListening();
-    void addMarker(std::shared_ptr<qv::ImageMarker>& field, std::shared_ptr<qv::MovieClip>& clip,
-                   const QString& symbol, double latitude, double longitude);
+    void addMarker(std::shared_ptr<qv::ImageMarker>& field, std::shared_ptr<qv::MovieClip>& clip, const QString& symbol,
+                   double latitude, double longitude);
     void removeShape(const std::shared_ptr<qv::MapShape>& shape);
     std::shared_ptr<qv::MovieClip> radarPart(const QString& name) const;
 
@@ -92,7 +92,7 @@ private:
     std::shared_ptr<qv::MapView> myMap;
     std::shared_ptr<qv::ImageMarker> poi5;  // latest level flag or breadcrumb
     std::shared_ptr<qv::MovieClip> poiMarkerCircle_mc;
-    std::shared_ptr<qv::ImageMarker> poi;   // start circle
+    std::shared_ptr<qv::ImageMarker> poi;  // start circle
     std::shared_ptr<qv::MovieClip> startPositionCircle_mc;
     std::shared_ptr<qv::ImageMarker> poi3;  // radar
     std::shared_ptr<qv::MovieClip> radar_mc;
@@ -123,7 +123,7 @@ private:
     std::array<qv::Sound, LevelTable::kLevels> levelSounds_;  // each level's start sound, from the table
     qv::Sound checkpointSound{"CheckpointSound"}, levelCompleteSound{"LevelCompleteSound"};
     qv::Timer levelScreenTimer{1000, 1};
-    qv::Subscription fixes_;  // from GPSReady to the end of the run, on the source it was made on
+    qv::Subscription fixes_;   // from GPSReady to the end of the run, on the source it was made on
     double captionRestX_ = 0;  // where the time-limit caption rests
     CountdownIntro countdownIntro_;
 };

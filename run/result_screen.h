@@ -36,7 +36,7 @@ public:
     // the share box and slides the rank screen in over this screen.
     void closeShareBox() override;
 
-    int levels = 1;          // level reached: 1 to 5 lost, 6 won
+    int levels = 1;  // level reached: 1 to 5 lost, 6 won
     double score = 0;
     int stars = 0;
     QString user;

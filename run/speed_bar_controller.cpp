@@ -13,8 +13,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kGaugeSpan = 219;     // pointer travel from speed 0 to a full gauge
-constexpr double kPointerEndX = 456;   // = start + span
+constexpr double kGaugeSpan = 219;    // pointer travel from speed 0 to a full gauge
+constexpr double kPointerEndX = 456;  // = start + span
 constexpr double kPanelX = 55.5;
 constexpr double kPanelHiddenY = 801;  // just below the stage
 constexpr double kPanelShownY = 315.5;
@@ -69,8 +69,7 @@ void SpeedBarController::updateSpeedBar(double tenths) {
         // Only an infinitely negative speed has no place on the gauge; it stays at rest.
         if (std::isfinite(target))
             qv::rt().tweens().to(part->shared_from_this(), 1000, qv::TweenTo().withX(target), qv::Ease::ExpoOut);
-        else
-            qv::rt().tweens().killTweensOf(part);
+        else qv::rt().tweens().killTweensOf(part);
     }
 }
 

@@ -61,9 +61,8 @@ void TestGPSController::start() {
 
 void TestGPSController::listen() {
     if (fixes_.active() || !GlobalData::geo) return;
-    fixes_ = GlobalData::geo->subscribe([this](const qv::LocationFix& fix) {
-        readingsArray.push_back(fix.horizontalAccuracy);
-    });
+    fixes_ = GlobalData::geo->subscribe(
+        [this](const qv::LocationFix& fix) { readingsArray.push_back(fix.horizontalAccuracy); });
 }
 
 void TestGPSController::stopListening() { fixes_.reset(); }

@@ -3,8 +3,8 @@
 
 namespace quorvel {
 
-WinGameController::WinGameController(int level, double score, int stars, const QString& user,
-                                     const QString& password, const QByteArray& snapshot)
+WinGameController::WinGameController(int level, double score, int stars, const QString& user, const QString& password,
+                                     const QByteArray& snapshot)
     : ResultScreen("WinGameController", kSoundFrame, "WinSound", kStopFrame, level, score, stars, user, password,
                    snapshot) {}
 

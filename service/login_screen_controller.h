@@ -20,7 +20,6 @@ class RecoverScreenController;
 
 class LoginScreenController : public qv::MovieClip, public RegisterHolder, public RecoverHolder {
 public:
-
     LoginScreenController();
     ~LoginScreenController() override;
 

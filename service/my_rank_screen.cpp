@@ -19,8 +19,7 @@ void MyRankScreen::showRankPosition() {
     const auto& row = listButtonsArray[std::size_t(index)];
     row->gotoAndStop(QStringLiteral("flash"));
 
-    const RankPositionMove move =
-        rankPositionMove(row->y(), containerOriginalHeight, myRankListContainer_mc->height());
+    const RankPositionMove move = rankPositionMove(row->y(), containerOriginalHeight, myRankListContainer_mc->height());
     auto& tweens = qv::rt().tweens();
     if (move.moveList)
         tweens.to(myRankListContainer_mc, kRankPositionTweenMs, qv::TweenTo().withY(move.listY), qv::Ease::ExpoOut);

@@ -8,9 +8,11 @@
 
 namespace quorvel {
 
-PlayerMenuScreenController::PlayerMenuScreenController() : StandingScreen(QStringLiteral("PlayerMenuScreenController")) {
+PlayerMenuScreenController::PlayerMenuScreenController()
+    : StandingScreen(QStringLiteral("PlayerMenuScreenController")) {
     if (auto* welcome = child<qv::TextField>(QStringLiteral("welcome_txt")))
-        welcome->setText(QStringLiteral("HELLO ") + GlobalData::loggedUser.value_or(QString()).toUpper() + QStringLiteral("!"));
+        welcome->setText(QStringLiteral("HELLO ") + GlobalData::loggedUser.value_or(QString()).toUpper() +
+                         QStringLiteral("!"));
     if (auto* play = childByName(QStringLiteral("play_btn"))) play->setTapHandler([this] { onPlayClick(); });
     getMyRankingData();
 }
@@ -24,11 +26,10 @@ void PlayerMenuScreenController::onPlayClick() {
 }
 
 void PlayerMenuScreenController::standingArrived() {
-    if (auto* profile = childByName(QStringLiteral("profile_btn"))) profile->setTapHandler([this] { onProfileClick(); });
+    if (auto* profile = childByName(QStringLiteral("profile_btn")))
+        profile->setTapHandler([this] { onProfileClick(); });
 }
 
-void PlayerMenuScreenController::onProfileClick() {
-    openPlayerProfile(textToNumber(myRankDataArray.front().playerID));
-}
+void PlayerMenuScreenController::onProfileClick() { openPlayerProfile(textToNumber(myRankDataArray.front().playerID)); }
 
 }  // namespace quorvel

@@ -36,10 +36,8 @@ void PlayerProfileScreen::setPager(const char* name, bool on, void (PlayerProfil
     auto* button = child<qv::MovieClip>(name);
     if (!button) return;
     button->gotoAndStop(on ? "on" : "off");
-    if (on)
-        button->setTapHandler([this, handler] { (this->*handler)(); });  // replaces: one tap, one step
-    else
-        button->clearTapHandler();
+    if (on) button->setTapHandler([this, handler] { (this->*handler)(); });  // replaces: one tap, one step
+    else button->clearTapHandler();
 }
 
 void PlayerProfileScreen::ioErrorHandler() { setVisibleChild("loaderBottom_mc", false); }

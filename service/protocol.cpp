@@ -31,7 +31,8 @@ QString playerIdText(double playerId) {
 
 qv::HttpRequest formPost(const QString& address, const std::vector<QString>& values) {
     qv::FormFields fields;
-    for (size_t i = 0; i < values.size(); ++i) fields.emplace_back(QStringLiteral("var") + QString::number(i + 1), values[i]);
+    for (size_t i = 0; i < values.size(); ++i)
+        fields.emplace_back(QStringLiteral("var") + QString::number(i + 1), values[i]);
     qv::HttpRequest r;
     r.method = qv::HttpRequest::Method::Post;
     r.url = address;
@@ -83,8 +84,8 @@ qv::HttpRequest topListRequest(const QString& base, qint64 nowMs) {
 }
 
 qv::HttpRequest profileRequest(const QString& base, double playerId, qint64 nowMs) {
-    return get(scriptAddress(base, script::kProfile) + QStringLiteral("?var1=getprofile&var2=") + playerIdText(playerId) +
-               QStringLiteral("&nocache=") + nocacheDigits(nowMs));
+    return get(scriptAddress(base, script::kProfile) + QStringLiteral("?var1=getprofile&var2=") +
+               playerIdText(playerId) + QStringLiteral("&nocache=") + nocacheDigits(nowMs));
 }
 
 qv::HttpRequest gameHistoryRequest(const QString& base, double playerId, qint64 nowMs) {
@@ -93,8 +94,8 @@ qv::HttpRequest gameHistoryRequest(const QString& base, double playerId, qint64 
 }
 
 QString storedPictureAddress(const QString& base, const QString& pictureKey, qint64 nowMs) {
-    return scriptAddress(base, QString::fromLatin1(script::kPictureFolder)) + pictureKey + QStringLiteral(".jpg?nocache=") +
-           nocacheDigits(nowMs);
+    return scriptAddress(base, QString::fromLatin1(script::kPictureFolder)) + pictureKey +
+           QStringLiteral(".jpg?nocache=") + nocacheDigits(nowMs);
 }
 
 qv::HttpRequest scoreRequest(const QString& base, const std::vector<QString>& slotTexts) {

@@ -34,9 +34,7 @@ QString generateNumber(int n, qv::RandomSource& random) {
     return out;
 }
 
-QString base64Text(const QString& text) {
-    return QString::fromLatin1(text.toUtf8().toBase64());
-}
+QString base64Text(const QString& text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
 
 std::optional<QString> textFromBase64(const QString& base64) {
     // Strict: only the standard alphabet with its padding, nothing else in between.

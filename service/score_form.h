@@ -26,10 +26,10 @@ struct ScoreRun {
 };
 
 struct ScoreForm {
-    QString timestamp;      // wall-clock milliseconds when the submission started, plain digits
-    QString generatedKey;   // timestamp + 40 random letters and digits: the picture key
-    QString realRecord;     // the record before wrapping
-    QString positionList;   // the 50 numbers before wrapping
+    QString timestamp;     // wall-clock milliseconds when the submission started, plain digits
+    QString generatedKey;  // timestamp + 40 random letters and digits: the picture key
+    QString realRecord;    // the record before wrapping
+    QString positionList;  // the 50 numbers before wrapping
     int realKeyPosition = 1;
     std::vector<QString> slotTexts;  // the 11 wrapped texts, slot 1 first
 };

@@ -29,9 +29,7 @@ double textToNumber(const QString& text) {
     return ok ? v : std::nan("");
 }
 
-double textToNumber(const std::optional<QString>& text) {
-    return text ? textToNumber(*text) : std::nan("");
-}
+double textToNumber(const std::optional<QString>& text) { return text ? textToNumber(*text) : std::nan(""); }
 
 QString percentDecode(const QByteArray& encoded) {
     QByteArray bytes;

@@ -21,7 +21,11 @@ QString withoutScheme(const QString& address) {
 
 ShareScreenController::ShareScreenController(const QString& user_, double score_, int level, int stars_,
                                              const QString& pictureKey)
-    : qv::MovieClip("ShareScreenController"), user(user_), score(score_), levels(level - 1), stars(stars_),
+    : qv::MovieClip("ShareScreenController"),
+      user(user_),
+      score(score_),
+      levels(level - 1),
+      stars(stars_),
       picture(pictureFileName(pictureKey)) {
     addStop(kAskFrame);
     addStop(kLastFrame);

@@ -11,7 +11,7 @@ namespace quorvel {
 
 class ShareScreenController : public qv::MovieClip {
 public:
-    static constexpr int kAskFrame = 24;   // the question in full view
+    static constexpr int kAskFrame = 24;  // the question in full view
     static constexpr int kLastFrame = 45;
 
     // Made by a result screen when its timeline reaches "end" and added on top of it at (0, 0).
@@ -25,7 +25,7 @@ public:
 
     QString user;
     double score = 0;
-    int levels = 0;   // levels completed, 0 to 5
+    int levels = 0;  // levels completed, 0 to 5
     int stars = 0;
     QString picture;  // the picture key + ".jpg"
 

@@ -135,10 +135,8 @@ void StandingScreen::loadXMLPlayerListCompleted(const qv::HttpResponse& response
 
 void StandingScreen::addBelowProfile(const std::shared_ptr<qv::DisplayObject>& part) {
     const int profileAt = playerProfileScreen_mc ? childIndex(playerProfileScreen_mc.get()) : -1;
-    if (profileAt >= 0)
-        addChildAt(part, profileAt);
-    else
-        addChild(part);
+    if (profileAt >= 0) addChildAt(part, profileAt);
+    else addChild(part);
 }
 
 void StandingScreen::createList() {

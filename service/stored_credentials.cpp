@@ -17,9 +17,8 @@ void storeCredentials(const QString& email, const QString& password) {
 }
 
 void readStoredPassword(std::function<void(const QString&)> done) {
-    qv::rt().secrets().readSecret("password", [done = std::move(done)](std::optional<QString> v) {
-        done(v.value_or(QString()));
-    });
+    qv::rt().secrets().readSecret("password",
+                                  [done = std::move(done)](std::optional<QString> v) { done(v.value_or(QString())); });
 }
 
 }  // namespace quorvel

@@ -50,11 +50,8 @@ Shape walk(const QByteArray& body, OnStart&& onStart, OnText&& onText, OnEnd&& o
             onEnd(depth);
             --depth;
             break;
-        case QXmlStreamReader::Characters:
-            onText(xml.text());
-            break;
-        default:
-            break;
+        case QXmlStreamReader::Characters: onText(xml.text()); break;
+        default: break;
         }
     }
     if (!xml.hasError()) return sawElement ? Shape::Elements : Shape::NoElement;

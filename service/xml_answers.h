@@ -31,9 +31,9 @@ struct TopListRow {
 struct GameRecord {
     QString dateCreated;  // date_created: "YYYY-MM-DD" and whatever follows
     QString score;
-    QString trophies;     // "1" for a won game
+    QString trophies;  // "1" for a won game
     QString stars;
-    QString picture;      // map_picture: the picture key, without ".jpg"
+    QString picture;  // map_picture: the picture key, without ".jpg"
 };
 
 // The root's "p" children in document order; other children are skipped, the root's name is

@@ -6,8 +6,8 @@
 #include <QUrl>
 
 #ifdef Q_OS_ANDROID
-#include <QJniObject>
 #include <QtCore/qcoreapplication_platform.h>
+#include <QJniObject>
 #else
 #include "platform/app/screen_saver_inhibitor.h"
 #endif
@@ -37,7 +37,10 @@ void QtAppControl::keepAwake() {
 #endif
 }
 
-void QtAppControl::quit() { QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection); }
+void QtAppControl::quit() {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
 
 void QtAppControl::openUrl(const QString& url, const QString& target) {
     (void)target;  // a desktop browser opens every address in a window of its own

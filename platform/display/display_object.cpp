@@ -23,8 +23,14 @@ ColorTransform ColorTransform::tint(unsigned colour, double amount) {
 ColorTransform ColorTransform::lerp(const ColorTransform& a, const ColorTransform& b, double t) {
     auto m = [t](double p, double q) { return p + (q - p) * t; };
     ColorTransform c;
-    c.rm = m(a.rm, b.rm); c.gm = m(a.gm, b.gm); c.bm = m(a.bm, b.bm); c.am = m(a.am, b.am);
-    c.ro = m(a.ro, b.ro); c.go = m(a.go, b.go); c.bo = m(a.bo, b.bo); c.ao = m(a.ao, b.ao);
+    c.rm = m(a.rm, b.rm);
+    c.gm = m(a.gm, b.gm);
+    c.bm = m(a.bm, b.bm);
+    c.am = m(a.am, b.am);
+    c.ro = m(a.ro, b.ro);
+    c.go = m(a.go, b.go);
+    c.bo = m(a.bo, b.bo);
+    c.ao = m(a.ao, b.ao);
     return c;
 }
 

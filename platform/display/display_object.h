@@ -52,24 +52,75 @@ public:
     void setName(const QString& n) { name_ = n; }
     double x() const { return x_; }
     double y() const { return y_; }
-    void setX(double v) { if (v != x_) { x_ = v; placementChanged(); } }
-    void setY(double v) { if (v != y_) { y_ = v; placementChanged(); } }
-    void setPosition(double px, double py) { setX(px); setY(py); }
+    void setX(double v) {
+        if (v != x_) {
+            x_ = v;
+            placementChanged();
+        }
+    }
+    void setY(double v) {
+        if (v != y_) {
+            y_ = v;
+            placementChanged();
+        }
+    }
+    void setPosition(double px, double py) {
+        setX(px);
+        setY(py);
+    }
     double scaleX() const { return scaleX_; }
     double scaleY() const { return scaleY_; }
-    void setScaleX(double v) { if (v != scaleX_) { scaleX_ = v; placementChanged(); } }
-    void setScaleY(double v) { if (v != scaleY_) { scaleY_ = v; placementChanged(); } }
-    void setScale(double v) { setScaleX(v); setScaleY(v); }
+    void setScaleX(double v) {
+        if (v != scaleX_) {
+            scaleX_ = v;
+            placementChanged();
+        }
+    }
+    void setScaleY(double v) {
+        if (v != scaleY_) {
+            scaleY_ = v;
+            placementChanged();
+        }
+    }
+    void setScale(double v) {
+        setScaleX(v);
+        setScaleY(v);
+    }
     double rotation() const { return rotation_; }  // degrees, clockwise
-    void setRotation(double v) { if (v != rotation_) { rotation_ = v; placementChanged(); } }
+    void setRotation(double v) {
+        if (v != rotation_) {
+            rotation_ = v;
+            placementChanged();
+        }
+    }
     double rotationY() const { return rotationY_; }  // degrees about the vertical axis
-    void setRotationY(double v) { if (v != rotationY_) { rotationY_ = v; placementChanged(); } }
+    void setRotationY(double v) {
+        if (v != rotationY_) {
+            rotationY_ = v;
+            placementChanged();
+        }
+    }
     double alpha() const { return alpha_; }
-    void setAlpha(double v) { if (v != alpha_) { alpha_ = v; placementChanged(); } }
+    void setAlpha(double v) {
+        if (v != alpha_) {
+            alpha_ = v;
+            placementChanged();
+        }
+    }
     bool visible() const { return visible_; }
-    void setVisible(bool v) { if (v != visible_) { visible_ = v; visibilityChanged(); } }
+    void setVisible(bool v) {
+        if (v != visible_) {
+            visible_ = v;
+            visibilityChanged();
+        }
+    }
     const ColorTransform& colorTransform() const { return color_; }
-    void setColorTransform(const ColorTransform& c) { if (!(c == color_)) { color_ = c; placementChanged(); } }
+    void setColorTransform(const ColorTransform& c) {
+        if (!(c == color_)) {
+            color_ = c;
+            placementChanged();
+        }
+    }
 
     // Masks: the mask object is not drawn; only the parts of this object inside it are drawn
     // and hit. The mask may be a child of any container (usually a sibling).
@@ -103,12 +154,8 @@ public:
     int childIndex(const DisplayObject* child) const;  // -1 when not a child
     // The first child with that instance name, or a dotted path "a_mc.b_txt".
     DisplayObject* childByName(const QString& nameOrPath) const;
-    template <class T> T* child(const QString& nameOrPath) const {
-        return dynamic_cast<T*>(childByName(nameOrPath));
-    }
-    template <class T> std::shared_ptr<T> sharedAs() {
-        return std::dynamic_pointer_cast<T>(shared_from_this());
-    }
+    template <class T> T* child(const QString& nameOrPath) const { return dynamic_cast<T*>(childByName(nameOrPath)); }
+    template <class T> std::shared_ptr<T> sharedAs() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
 
     // A weak handle for callbacks that may outlive this object; valid from the constructor on
     // (unlike weak_from_this) and expired once the object is destroyed.
@@ -150,7 +197,7 @@ public:
     std::uint64_t innerStamp() const { return innerStamp_; }
 
     // --- internals used by the stage, the renderer and the timeline ------------------------
-    QTransform localTransform() const;  // own space -> parent space (2D only)
+    QTransform localTransform() const;                            // own space -> parent space (2D only)
     QTransform transformTo(const DisplayObject* ancestor) const;  // own space -> ancestor space
     // Own drawing (not the children's) in own coordinates.
     virtual void paintSelf(QPainter&) {}

@@ -94,8 +94,8 @@ void ShapeGraphic::paintSelf(QPainter& p) {
         drawShape(p);
         return;
     }
-    const PictureKey key{t.m11(), t.m22(), t.dx() - px.left(), t.dy() - px.top(), p.opacity(),
-                         p.testRenderHint(QPainter::Antialiasing)};
+    const PictureKey key{t.m11(),           t.m22(),     t.dx() - px.left(),
+                         t.dy() - px.top(), p.opacity(), p.testRenderHint(QPainter::Antialiasing)};
     if (picture_.isNull() || !(pictureKey_ == key)) {
         if (!(seen_ == key)) {
             // Moving or fading: drawn as it is until it rests.
@@ -122,7 +122,8 @@ void ShapeGraphic::paintSelf(QPainter& p) {
 }
 
 void ShapeGraphic::drawShape(QPainter& p) const {
-    p.setPen(spec_.strokeWidth > 0 && spec_.stroke.alpha() > 0 ? QPen(spec_.stroke, spec_.strokeWidth) : QPen(Qt::NoPen));
+    p.setPen(spec_.strokeWidth > 0 && spec_.stroke.alpha() > 0 ? QPen(spec_.stroke, spec_.strokeWidth)
+                                                               : QPen(Qt::NoPen));
     p.setBrush(spec_.fill.alpha() > 0 ? QBrush(spec_.fill) : QBrush(Qt::NoBrush));
     switch (spec_.kind) {
     case ShapeSpec::Kind::Rect:

@@ -74,7 +74,10 @@ private:
 class Bitmap : public DisplayObject {
 public:
     explicit Bitmap(QImage image = {}) : image_(std::move(image)) {}
-    void setImage(QImage image) { image_ = std::move(image); touchContent(); }
+    void setImage(QImage image) {
+        image_ = std::move(image);
+        touchContent();
+    }
     const QImage& image() const { return image_; }
     void paintSelf(QPainter& p) override;
     QRectF selfBounds() const override { return QRectF(0, 0, image_.width(), image_.height()); }

@@ -81,9 +81,8 @@ void Stage::frame() {
         objects.push_back({std::move(o), d});
     }
     frameObjects_.resize(kept);
-    std::sort(objects.begin(), objects.end(), [](const Entry& a, const Entry& b) {
-        return treeBefore(a.obj.get(), a.depth, b.obj.get(), b.depth);
-    });
+    std::sort(objects.begin(), objects.end(),
+              [](const Entry& a, const Entry& b) { return treeBefore(a.obj.get(), a.depth, b.obj.get(), b.depth); });
     for (const auto& e : objects)
         if (e.obj->onStage()) e.obj->advanceFrame();
     for (const auto& e : objects)

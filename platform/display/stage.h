@@ -60,7 +60,7 @@ public:
     // Keyboard focus for input text fields.
     void setFocus(TextField* field);
     TextField* focus() const;
-    void keyText(const QString& text);   // typed or pasted text
+    void keyText(const QString& text);  // typed or pasted text
     void keyBackspace();
 
     // Taps an object as if the player touched the centre of its part on the screen (driver and

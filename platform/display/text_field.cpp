@@ -28,8 +28,7 @@ namespace {
 
 // Walks the HTML subset, calling onText for text runs and onTag for tags (lower case name,
 // closing flag, attribute text).
-template <class TextFn, class TagFn>
-void walkHtml(const QString& html, TextFn onText, TagFn onTag) {
+template <class TextFn, class TagFn> void walkHtml(const QString& html, TextFn onText, TagFn onTag) {
     int i = 0;
     QString run;
     auto flush = [&] {
@@ -40,7 +39,10 @@ void walkHtml(const QString& html, TextFn onText, TagFn onTag) {
         const QChar c = html[i];
         if (c == '<') {
             const int end = html.indexOf('>', i);
-            if (end < 0) { run += html.mid(i); break; }
+            if (end < 0) {
+                run += html.mid(i);
+                break;
+            }
             QString tag = html.mid(i + 1, end - i - 1).trimmed();
             flush();
             bool closing = tag.startsWith('/');
@@ -62,7 +64,8 @@ void walkHtml(const QString& html, TextFn onText, TagFn onTag) {
             else if (ent.startsWith('#') && ent.size() > 1) {
                 bool ok = false;
                 const uint code = ent.startsWith("#x") ? ent.mid(2).toUInt(&ok, 16) : ent.mid(1).toUInt(&ok, 10);
-                if (ok && code > 0 && code < 0x110000) rep = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+                if (ok && code > 0 && code < 0x110000)
+                    rep = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
             }
             if (!rep.isEmpty() && end - i < 12) {
                 run += rep;

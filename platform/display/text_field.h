@@ -42,7 +42,11 @@ public:
     // ("a-zA-Z0-9@._-"); empty allows everything printable.
     void setRestrict(const QString& pattern);
     void setMaxChars(int n) { maxChars_ = n; }
-    void setPassword(bool v) { password_ = v; touchContent(); cache_ = {}; }
+    void setPassword(bool v) {
+        password_ = v;
+        touchContent();
+        cache_ = {};
+    }
     bool password() const { return password_; }
     // The field takes an e-mail address (a phone offers its e-mail keyboard).
     void setEmailInput(bool v) { email_ = v; }
@@ -52,7 +56,11 @@ public:
     void backspace();
 
     const TextFormat& format() const { return format_; }
-    void setColor(QColor c) { format_.color = c; cache_ = {}; touchContent(); }
+    void setColor(QColor c) {
+        format_.color = c;
+        cache_ = {};
+        touchContent();
+    }
     QSizeF box() const { return box_; }
 
     void paintSelf(QPainter& p) override;

@@ -53,10 +53,8 @@ void DeviceLocationSource::subscribersChanged() {
     const bool want = subscriberCount() > 0;
     if (want == running_) return;
     running_ = want;
-    if (want)
-        source_->startUpdates();
-    else
-        source_->stopUpdates();
+    if (want) source_->startUpdates();
+    else source_->stopUpdates();
 }
 
 DeviceLocationProvider::DeviceLocationProvider()

@@ -9,7 +9,8 @@ std::unique_ptr<LocationProvider> makeLocationProvider(const QString& setting, N
                                                        ReplayStart replayStart) {
     const QString s = setting.trimmed();
     if (s.isEmpty() || s == "device") return std::make_unique<DeviceLocationProvider>();
-    if (s.startsWith("nmea:") && s.size() > 5) return std::make_unique<NmeaReplayProvider>(s.mid(5), nmeaClock, replayStart);
+    if (s.startsWith("nmea:") && s.size() > 5)
+        return std::make_unique<NmeaReplayProvider>(s.mid(5), nmeaClock, replayStart);
     if (error) *error = "locationSource must be \"device\" or \"nmea:FILE\", not \"" + s + "\"";
     return nullptr;
 }

@@ -196,10 +196,8 @@ void NmeaReplaySource::subscribersChanged() {
     if (want == running_) return;
     running_ = want;
     if (!armed_) return;  // nothing plays before the first restart
-    if (want)
-        start();
-    else
-        stop();
+    if (want) start();
+    else stop();
 }
 
 void NmeaReplaySource::start() {

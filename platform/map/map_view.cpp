@@ -96,7 +96,8 @@ double pathLengthMiles(const std::vector<LatLng>& path) {
         const double p1 = path[i - 1].lat * rad, p2 = path[i].lat * rad;
         const double dl = (path[i].lng - path[i - 1].lng) * rad;
         // Rounding can push the cosine a hair past 1 for two equal points; acos would give NaN.
-        const double c = std::clamp(std::sin(p1) * std::sin(p2) + std::cos(p1) * std::cos(p2) * std::cos(dl), -1.0, 1.0);
+        const double c =
+            std::clamp(std::sin(p1) * std::sin(p2) + std::cos(p1) * std::cos(p2) * std::cos(dl), -1.0, 1.0);
         miles += std::acos(c) * kEarthRadiusMiles;
     }
     return miles;
@@ -136,7 +137,7 @@ struct MapView::Impl {
         State state = State::Loading;
     };
     using Key = std::tuple<int, int, int>;  // zoom, column, row (column not wrapped)
-    std::map<Key, Tile> tiles;               // the tiles the view shows now
+    std::map<Key, Tile> tiles;              // the tiles the view shows now
     std::vector<std::shared_ptr<MapShape>> overlays;
     std::vector<std::shared_ptr<ImageMarker>> markers;
     int loaded = 0;

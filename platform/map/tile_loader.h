@@ -22,18 +22,18 @@ public:
     static constexpr int kTileSize = 256;
 
     struct Options {
-        int memoryTiles = 200;           // decoded tiles kept in memory, least recently used dropped
-        QString diskCacheDir;            // empty: no disk cache
+        int memoryTiles = 200;  // decoded tiles kept in memory, least recently used dropped
+        QString diskCacheDir;   // empty: no disk cache
         qint64 diskCacheBytes = 64LL * 1024 * 1024;
-        int timeoutMs = 20000;           // a tile not in by then is failed
+        int timeoutMs = 20000;  // a tile not in by then is failed
     };
 
     // A tile answer larger than this is not a tile: the load stops as soon as it passes it.
     static constexpr qint64 kMaxTileBytes = 2 * 1024 * 1024;
 
     struct Request {
-        QString url;        // the address asked for (may carry the service key)
-        QString name;       // what the caches know the tile by: the address without the key
+        QString url;              // the address asked for (may carry the service key)
+        QString name;             // what the caches know the tile by: the address without the key
         bool carriesKey = false;  // then only https, or plain http to this machine, is used
     };
 
@@ -55,7 +55,7 @@ public:
     void fetch(const Request& request, std::weak_ptr<const void> guard,
                std::function<void(bool ok, const QImage& image)> done);
 
-    int pending() const;           // tiles on their way from this loader
+    int pending() const;             // tiles on their way from this loader
     static int pendingEverywhere();  // from every loader (tests wait for 0)
     int memoryCount() const;
 

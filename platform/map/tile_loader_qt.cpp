@@ -1,9 +1,9 @@
 // Tile loading through QNetworkAccessManager, a QNetworkDiskCache used as a plain store of
 // tile pictures by name, and an LRU of decoded tiles.
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -70,7 +70,7 @@ struct TileLoader::Impl {
     Options options;
     QNetworkAccessManager nam;
     QNetworkDiskCache* disk = nullptr;  // a child of nam; nam itself caches nothing
-    std::list<QString> lru;  // most recent first
+    std::list<QString> lru;             // most recent first
     struct Entry {
         QImage image;
         std::list<QString>::iterator pos;
@@ -200,7 +200,8 @@ void TileLoader::fetch(const Request& request, std::weak_ptr<const void> guard,
     req.setMaximumRedirectsAllowed(kMaxRedirects);
     // Tile services ask clients to name themselves: the app's own name and version.
     const QString app = QCoreApplication::applicationName(), version = QCoreApplication::applicationVersion();
-    if (!app.isEmpty() && !version.isEmpty()) req.setHeader(QNetworkRequest::UserAgentHeader, QString(app + "/" + version));
+    if (!app.isEmpty() && !version.isEmpty())
+        req.setHeader(QNetworkRequest::UserAgentHeader, QString(app + "/" + version));
     QNetworkReply* reply = impl_->nam.get(req);
     // The body is taken out as it comes, so neither the reply nor this buffer ever holds more
     // than a tile may have (and one read's worth).

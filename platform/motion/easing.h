@@ -7,10 +7,18 @@ namespace qv {
 
 enum class Ease {
     Linear,
-    QuadIn, QuadOut, QuadInOut,
-    ExpoIn, ExpoOut, ExpoInOut,
-    ElasticIn, ElasticOut, ElasticInOut,
-    BackIn, BackOut, BackInOut,
+    QuadIn,
+    QuadOut,
+    QuadInOut,
+    ExpoIn,
+    ExpoOut,
+    ExpoInOut,
+    ElasticIn,
+    ElasticOut,
+    ElasticInOut,
+    BackIn,
+    BackOut,
+    BackInOut,
 };
 
 // The tweening layer's default easing: quadratic ease-out.

@@ -56,7 +56,11 @@ TweenEngine::TweenId TweenEngine::to(const std::shared_ptr<DisplayObject>& obj, 
     t->ease = ease;
     t->wanted = to;
     t->onComplete = std::move(onComplete);
-    for (auto p : propsOf(to)) { Track tr; tr.prop = p; t->tracks.push_back(tr); }
+    for (auto p : propsOf(to)) {
+        Track tr;
+        tr.prop = p;
+        t->tracks.push_back(tr);
+    }
     const TweenId id = t->id;
     // The new tween takes its properties from running tweens at once, even while it waits
     // for its delay.

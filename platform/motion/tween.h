@@ -24,12 +24,31 @@ enum class TweenProp { X, Y, ScaleX, ScaleY, Alpha, Rotation, Tint };
 struct TweenTo {
     std::optional<double> x, y, scaleX, scaleY, alpha, rotation;
     std::optional<ColorTransform> tint;  // ColorTransform::tint(colour, 1) for a full tint
-    TweenTo& withX(double v) { x = v; return *this; }
-    TweenTo& withY(double v) { y = v; return *this; }
-    TweenTo& withScale(double v) { scaleX = v; scaleY = v; return *this; }
-    TweenTo& withAlpha(double v) { alpha = v; return *this; }
-    TweenTo& withRotation(double v) { rotation = v; return *this; }
-    TweenTo& withTint(unsigned colour, double amount = 1) { tint = ColorTransform::tint(colour, amount); return *this; }
+    TweenTo& withX(double v) {
+        x = v;
+        return *this;
+    }
+    TweenTo& withY(double v) {
+        y = v;
+        return *this;
+    }
+    TweenTo& withScale(double v) {
+        scaleX = v;
+        scaleY = v;
+        return *this;
+    }
+    TweenTo& withAlpha(double v) {
+        alpha = v;
+        return *this;
+    }
+    TweenTo& withRotation(double v) {
+        rotation = v;
+        return *this;
+    }
+    TweenTo& withTint(unsigned colour, double amount = 1) {
+        tint = ColorTransform::tint(colour, amount);
+        return *this;
+    }
 };
 
 class TweenEngine {

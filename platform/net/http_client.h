@@ -18,8 +18,8 @@
 namespace qv {
 
 struct HttpResponse {
-    bool ok = false;        // false: I/O error (transport, TLS, status outside 2xx, undecodable picture)
-    int status = 0;         // HTTP status when one was received
+    bool ok = false;  // false: I/O error (transport, TLS, status outside 2xx, undecodable picture)
+    int status = 0;   // HTTP status when one was received
     QByteArray body;
 };
 
@@ -29,9 +29,9 @@ struct HttpRequest {
     enum class Method { Get, Post };
     Method method = Method::Get;
     QString url;
-    Headers headers;        // extra headers, in order
-    QByteArray body;        // POST body (already encoded)
-    QByteArray contentType; // POST content type
+    Headers headers;         // extra headers, in order
+    QByteArray body;         // POST body (already encoded)
+    QByteArray contentType;  // POST content type
     // The request carries a password or the like: it goes only where isSecureOrLoopback allows,
     // else it ends as an I/O error without a byte sent.
     bool carriesCredentials = false;

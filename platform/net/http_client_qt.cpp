@@ -83,7 +83,8 @@ private:
     }
 
     void failLater() {
-        QMetaObject::invokeMethod(this, [this] { fail(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { fail(); }, Qt::QueuedConnection);
     }
 
     void fail() { end(HttpResponse{}); }
@@ -124,8 +125,7 @@ private:
 
 }  // namespace
 
-QtHttpClient::QtHttpClient()
-    : exchanges_(std::make_unique<QObject>()) {}
+QtHttpClient::QtHttpClient() : exchanges_(std::make_unique<QObject>()) {}
 
 QtHttpClient::~QtHttpClient() {
     life_.end();
@@ -148,10 +148,11 @@ void QtHttpClient::send(const HttpRequest& request, std::weak_ptr<const void> gu
         trace("http: a request with credentials was not sent: plain http goes to this machine only");
         return deliver(std::move(guard), std::move(done), HttpResponse{});
     }
-    auto* ex = new Exchange(exchanges_.get(), [this, alive = life_.guard(), guard, done = std::move(done)](HttpResponse res) mutable {
-        if (alive.expired()) return;
-        deliver(guard, std::move(done), std::move(res));
-    });
+    auto* ex = new Exchange(exchanges_.get(),
+                            [this, alive = life_.guard(), guard, done = std::move(done)](HttpResponse res) mutable {
+                                if (alive.expired()) return;
+                                deliver(guard, std::move(done), std::move(res));
+                            });
     ex->start(request);
 }
 

@@ -136,8 +136,8 @@ struct LayerPictures {
 struct StillChildren {
     struct Run {
         std::vector<const DisplayObject*> members;
-        QImage image;     // the container's area, device pixels
-        QRect used;       // where members drew, in the image's pixels
+        QImage image;  // the container's area, device pixels
+        QRect used;    // where members drew, in the image's pixels
         std::uint64_t built = 0;
     };
     struct Item {
@@ -236,8 +236,7 @@ void Renderer::drawStage(QPainter& p, DisplayObject& stage, const QTransform& ba
     if (axisAligned(base) && findCover(stage, base, whole, c.cover, budget) && !c.cover.empty() &&
         c.cover.front().first == &stage)
         first = c.cover.front().second;
-    else
-        c.cover.clear();
+    else c.cover.clear();
     if (axisAligned(base) && drawSplit(p, stage, base, whole, px, c)) return;
     const auto& kids = stage.children();
     for (std::size_t i = static_cast<std::size_t>(first); i < kids.size(); ++i) draw(p, *kids[i], base, 1.0, c);
@@ -292,13 +291,14 @@ bool Renderer::drawSplit(QPainter& p, DisplayObject& stage, const QTransform& ba
                          const QRect& px, Context& c) {
     SplitPicture now;
     int budget = 300;
-    DisplayObject* at = const_cast<DisplayObject*>(findSplit(stage, base, 1.0, whole, now.path, now.transforms, budget));
+    DisplayObject* at =
+        const_cast<DisplayObject*>(findSplit(stage, base, 1.0, whole, now.path, now.transforms, budget));
     if (!at) return false;
     // Only a backdrop above what an opaque cover hides is of use; below it, the cover's rule
     // holds.
     for (std::size_t k = 0;; ++k) {
-        if (k == c.cover.size()) break;              // the cover holds the backdrop
-        if (k == now.path.size()) return false;      // the backdrop is the cover
+        if (k == c.cover.size()) break;          // the cover holds the backdrop
+        if (k == now.path.size()) return false;  // the backdrop is the cover
         if (now.path[k].second != c.cover[k].second) {
             if (now.path[k].second < c.cover[k].second) return false;
             break;
@@ -468,9 +468,10 @@ void Renderer::drawStillChildren(QPainter& p, DisplayObject& o, const QTransform
                 run.members.push_back(&child);
                 if (!o.drawsChild(child)) continue;
                 draw(rp, child, toDevice * shift, alpha, rc);
-                const QRect at = child.rotationY() != 0
-                                     ? QRect(QPoint(0, 0), area.size())
-                                     : devicePixels(toDevice.mapRect(child.boundsInParent()), c.dpr).translated(-area.topLeft());
+                const QRect at =
+                    child.rotationY() != 0
+                        ? QRect(QPoint(0, 0), area.size())
+                        : devicePixels(toDevice.mapRect(child.boundsInParent()), c.dpr).translated(-area.topLeft());
                 run.used |= at & QRect(QPoint(0, 0), area.size());
             }
             run.built = now;
@@ -490,7 +491,8 @@ void Renderer::drawStillChildren(QPainter& p, DisplayObject& o, const QTransform
             // An old run that starts here and whose members are all still in place, unchanged.
             std::unique_ptr<Run> reuse;
             for (auto& r : old) {
-                if (!r || r->members.empty() || r->members.front() != kids[i].get() || r->members.size() > j - i) continue;
+                if (!r || r->members.empty() || r->members.front() != kids[i].get() || r->members.size() > j - i)
+                    continue;
                 bool same = true;
                 for (std::size_t k = 0; k < r->members.size() && same; ++k)
                     same = r->members[k] == kids[i + k].get() && kids[i + k]->changeStamp() <= r->built;
@@ -606,8 +608,7 @@ void Renderer::drawLayered(QPainter& p, DisplayObject& o, const QTransform& toDe
     const QPointF centre = st ? st->projectionCentre() : QPointF(240, 400);
     if (!pic.projected.isNull() && pic.projectedOf == pic.built && pic.projectedKey == toDevice &&
         pic.projectedStage == c.stageToDevice && pic.projectedHints == p.renderHints() &&
-        pic.rotationY == o.rotationY() && pic.fov == fov &&
-        pic.centre == centre) {
+        pic.rotationY == o.rotationY() && pic.fov == fov && pic.centre == centre) {
         p.drawImage(pic.projectedAt, pic.projected);
         return;
     }

@@ -23,7 +23,9 @@ std::optional<QString> FileStorage::read(const QString& store, const QString& ke
     return s.value(key).toString();
 }
 
-void FileStorage::write(const QString& store, const QString& key, const QString& value) { open(store).setValue(key, value); }
+void FileStorage::write(const QString& store, const QString& key, const QString& value) {
+    open(store).setValue(key, value);
+}
 
 bool FileStorage::flush(const QString& store) {
     QSettings& s = open(store);

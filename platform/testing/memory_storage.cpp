@@ -14,7 +14,9 @@ std::optional<QString> MemoryStorage::read(const QString& store, const QString& 
     return k->second;
 }
 
-void MemoryStorage::write(const QString& store, const QString& key, const QString& value) { stores[store][key] = value; }
+void MemoryStorage::write(const QString& store, const QString& key, const QString& value) {
+    stores[store][key] = value;
+}
 
 bool MemoryStorage::flush(const QString&) {
     ++flushes;

@@ -13,7 +13,10 @@ class ScriptedLocationSource : public LocationSource {
 public:
     bool muted() const override { return muted_; }
     void setMuted(bool m) { muted_ = m; }
-    void setRequestedUpdateInterval(int ms) override { interval_ = ms; intervals.push_back(ms); }
+    void setRequestedUpdateInterval(int ms) override {
+        interval_ = ms;
+        intervals.push_back(ms);
+    }
     int requestedUpdateInterval() const override { return interval_; }
     // Delivers the fix to every subscriber on the next scheduler pass.
     void push(const LocationFix& fix);

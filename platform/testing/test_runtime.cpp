@@ -50,7 +50,8 @@ bool TestRuntime::waitNetworkIdle(int timeoutMs) {
     while (t.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (rt_.scheduler().hasDeferred()) rt_.scheduler().runPending();
-        const bool busy = rt_.http().pending() > 0 || TileLoader::pendingEverywhere() > 0 || rt_.scheduler().hasDeferred();
+        const bool busy =
+            rt_.http().pending() > 0 || TileLoader::pendingEverywhere() > 0 || rt_.scheduler().hasDeferred();
         if (!busy) return true;
     }
     return false;

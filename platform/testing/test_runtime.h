@@ -55,8 +55,7 @@ public:
     QImage renderStage();
 
 private:
-    template <class T, class Base>
-    static T& installed(Base& b, const char* what) {
+    template <class T, class Base> static T& installed(Base& b, const char* what) {
         T* t = dynamic_cast<T*>(&b);
         if (!t) qFatal("test runtime: the %s backend installed now is not the test one", what);
         return *t;

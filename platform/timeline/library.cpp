@@ -75,14 +75,16 @@ void parseShape(const QJsonObject& s, ShapeSpec::Kind kind, ChildSpec& spec, con
         if (pts.size() < 6 || pts.size() % 2) c.fault(field + ".points", "needs at least three x, y pairs");
         for (int i = 0; i + 1 < pts.size(); i += 2) {
             const double x = pts[i].toDouble(), y = pts[i + 1].toDouble();
-            if (!pts[i].isDouble() || !pts[i + 1].isDouble() || std::abs(x) > kMaxMagnitude || std::abs(y) > kMaxMagnitude) {
+            if (!pts[i].isDouble() || !pts[i + 1].isDouble() || std::abs(x) > kMaxMagnitude ||
+                std::abs(y) > kMaxMagnitude) {
                 c.fault(field + ".points", "not a number in range");
                 break;
             }
             spec.shape.points << QPointF(x, y);
         }
     } else {
-        spec.shape.rect = QRectF(num(s, "x", 0, c, field), num(s, "y", 0, c, field), side(s, "w", c, field), side(s, "h", c, field));
+        spec.shape.rect =
+            QRectF(num(s, "x", 0, c, field), num(s, "y", 0, c, field), side(s, "w", c, field), side(s, "h", c, field));
         if (spec.shape.rect.width() <= 0 || spec.shape.rect.height() <= 0) c.fault(field, "w and h must be positive");
         spec.shape.radius = num(s, "radius", 0, c, field);
     }
@@ -148,7 +150,8 @@ std::shared_ptr<Symbol> Library::parseSymbol(const QByteArray& json, const QStri
         const QJsonObject k = kids[i].toObject();
         ChildSpec spec;
         spec.name = k.value("name").toString();
-        const QString field = "children[" + QString::number(i) + "]" + (spec.name.isEmpty() ? QString() : "(" + spec.name + ")");
+        const QString field =
+            "children[" + QString::number(i) + "]" + (spec.name.isEmpty() ? QString() : "(" + spec.name + ")");
         if (k.contains("symbol")) {
             spec.kind = ChildSpec::Kind::Symbol;
             spec.symbol = k.value("symbol").toString();
@@ -186,7 +189,8 @@ std::shared_ptr<Symbol> Library::parseSymbol(const QByteArray& json, const QStri
         if (!fr.isEmpty()) {
             spec.from = fr.at(0).toInt(1);
             spec.to = fr.size() > 1 ? fr.at(1).toInt(0) : spec.from;
-            if (spec.from < 1 || spec.to < spec.from || spec.to > sym->frames) c.fault(field + ".frames", "range out of the timeline");
+            if (spec.from < 1 || spec.to < spec.from || spec.to > sym->frames)
+                c.fault(field + ".frames", "range out of the timeline");
         }
         for (const auto& kv : k.value("keys").toArray()) {
             const QJsonObject ko = kv.toObject();
@@ -204,7 +208,8 @@ std::shared_ptr<Symbol> Library::parseSymbol(const QByteArray& json, const QStri
             if (ko.contains("visible")) key.visible = ko.value("visible").toBool(true);
             spec.keys.push_back(key);
         }
-        std::sort(spec.keys.begin(), spec.keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; });
+        std::sort(spec.keys.begin(), spec.keys.end(),
+                  [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; });
         sym->children.push_back(std::move(spec));
     }
     return sym;
@@ -234,7 +239,8 @@ QStringList Library::loadDirectory(const QString& dir) {
     for (const auto& [name, sym] : symbols_) {
         for (std::size_t i = 0; i < sym->children.size(); ++i) {
             const auto& ch = sym->children[i];
-            const QString field = "children[" + QString::number(i) + "]" + (ch.name.isEmpty() ? QString() : "(" + ch.name + ")");
+            const QString field =
+                "children[" + QString::number(i) + "]" + (ch.name.isEmpty() ? QString() : "(" + ch.name + ")");
             if (ch.kind == ChildSpec::Kind::Symbol && !symbols_.count(ch.symbol))
                 errors << sym->file + ": " + field + ".symbol: unknown symbol " + ch.symbol;
             if (ch.kind == ChildSpec::Kind::Svg) {

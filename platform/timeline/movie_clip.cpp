@@ -126,7 +126,8 @@ void MovieClip::applyKeys(DisplayObject& o, const ChildSpec& spec) const {
     }
     if (!before) before = after;
     if (!after) after = before;
-    const double t = after->frame == before->frame ? 0.0 : double(frame_ - before->frame) / double(after->frame - before->frame);
+    const double t =
+        after->frame == before->frame ? 0.0 : double(frame_ - before->frame) / double(after->frame - before->frame);
     auto mix = [t](std::optional<double> a, std::optional<double> b, double fallback) {
         const double av = a.value_or(b.value_or(fallback));
         const double bv = b.value_or(av);
@@ -144,7 +145,10 @@ void MovieClip::applyKeys(DisplayObject& o, const ChildSpec& spec) const {
         if (k.frame <= frame_ && k.visible) vis = k.visible;
     if (!vis) {
         for (const auto& k : spec.keys)
-            if (k.visible) { vis = spec.visible; break; }
+            if (k.visible) {
+                vis = spec.visible;
+                break;
+            }
     }
     if (vis) o.setVisible(*vis);
 }

@@ -43,7 +43,7 @@ struct ChildSpec {
     std::optional<unsigned> tint;
     int from = 1, to = 0;  // frames on which the child exists (to 0: the last frame)
     std::vector<Keyframe> keys;
-    QString maskOf;        // this child masks the named sibling
+    QString maskOf;  // this child masks the named sibling
 };
 
 struct Symbol {

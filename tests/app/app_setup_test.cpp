@@ -10,9 +10,15 @@ using namespace qv;
 
 TEST(AppSetup, GameServiceAddressMustBeHttpsUnlessLoopback) {
     const std::pair<const char*, bool> cases[] = {
-        {"https://game.quorvel.example", true}, {"http://127.0.0.1:8642", true}, {"http://localhost:8642", true},
-        {"http://[::1]:8642", true},           {"http://127.4.5.6", true},       {"http://game.quorvel.example", false},
-        {"http://10.0.0.2", false},            {"ftp://127.0.0.1", false},       {"", false},
+        {"https://game.quorvel.example", true},
+        {"http://127.0.0.1:8642", true},
+        {"http://localhost:8642", true},
+        {"http://[::1]:8642", true},
+        {"http://127.4.5.6", true},
+        {"http://game.quorvel.example", false},
+        {"http://10.0.0.2", false},
+        {"ftp://127.0.0.1", false},
+        {"", false},
     };
     for (auto [address, ok] : cases) {
         Settings s;

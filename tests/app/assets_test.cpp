@@ -5,11 +5,11 @@
 
 #include "app/engine.h"
 #include "app/gps_error_screen.h"
+#include "app/title_screen_controller.h"
+#include "app/upate_screen_controller.h"
 #include "core/guide_screen_controller.h"
 #include "core/info_screen_controller.h"
 #include "core/menu_screen.h"
-#include "app/title_screen_controller.h"
-#include "app/upate_screen_controller.h"
 #include "platform/display/text_field.h"
 #include "platform/timeline/library.h"
 #include "service/login_screen_controller.h"
@@ -41,7 +41,8 @@ TEST_F(Assets, EverySymbolInstantiatesAndStepsThroughItsTimeline) {
 
 TEST_F(Assets, LoaderReportsFileAndField) {
     QStringList errors;
-    qv::Library::parseSymbol(R"({"name":"X","frames":3,"labels":{"a":9},"children":[{"name":"b_mc"}]})", "X.json", errors);
+    qv::Library::parseSymbol(R"({"name":"X","frames":3,"labels":{"a":9},"children":[{"name":"b_mc"}]})", "X.json",
+                             errors);
     ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[0].startsWith("X.json: labels.a:")) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].startsWith("X.json: children[0](b_mc):")) << errors[1].toStdString();
@@ -53,8 +54,7 @@ TEST_F(Assets, LoaderReportsFileAndField) {
 
 namespace {
 void expectChildren(qv::DisplayObject& screen, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-        EXPECT_NE(screen.childByName(n), nullptr) << "missing " << n;
+    for (const char* n : names) EXPECT_NE(screen.childByName(n), nullptr) << "missing " << n;
 }
 }  // namespace
 
@@ -75,7 +75,8 @@ TEST_F(Assets, ScreensFindTheirNamedChildren) {
     auto player = std::make_shared<PlayerMenuScreenController>();
     expectChildren(*player, {"play_btn"});
     auto login = std::make_shared<LoginScreenController>();
-    expectChildren(*login, {"txt_username", "txt_password", "status_txt", "loginScreenLogin_btn", "register_btn", "recover_btn", "windowClose_btn"});
+    expectChildren(*login, {"txt_username", "txt_password", "status_txt", "loginScreenLogin_btn", "register_btn",
+                            "recover_btn", "windowClose_btn"});
     EXPECT_TRUE(t.traces().lines.filter("missing").isEmpty()) << t.traces().lines.join("\n").toStdString();
 }
 

@@ -3,10 +3,10 @@
 
 #include "app/engine.h"
 #include "app/gps_error_screen.h"
-#include "core/info_screen_controller.h"
-#include "core/menu_screen.h"
 #include "app/title_screen_controller.h"
 #include "app/upate_screen_controller.h"
+#include "core/info_screen_controller.h"
+#include "core/menu_screen.h"
 #include "run/game_controller.h"
 #include "service/player_menu_screen_controller.h"
 #include "support/game_fixture.h"
@@ -111,7 +111,7 @@ TEST_F(EngineFlow, RestartFromRunOrPlayerMenuLeavesExactlyOneOfEach) {
     e->loginComplete();
     e->playGame();
     ASSERT_EQ(GlobalData::geo->requestedUpdateInterval(), 2000);  // the GPS test runs
-    e->menuScreen_mc->setY(-50);  // opened: its buttons are on the screen
+    e->menuScreen_mc->setY(-50);                                  // opened: its buttons are on the screen
     ASSERT_TRUE(t.stage().tapObject(e->menuScreen_mc->childByName("restartGame_btn")));
     expectChildren<PlayerMenuScreenController, InfoScreenController, MenuScreen>(*e);
     EXPECT_FALSE(e->gameController_mc);

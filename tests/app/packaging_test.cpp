@@ -59,11 +59,14 @@ TEST(Packaging, PhoneManifestAsksForTheLocationAndLaunchesTheGame) {
     bool launcher = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-        const auto attr = [&](const char* name) { return xml.attributes().value("android:" + QString(name)).toString(); };
+        const auto attr = [&](const char* name) {
+            return xml.attributes().value("android:" + QString(name)).toString();
+        };
         if (xml.name() == QLatin1String("manifest")) package = xml.attributes().value("package").toString();
         if (xml.name() == QLatin1String("uses-permission")) permissions << attr("name");
         if (xml.name() == QLatin1String("activity")) orientation = attr("screenOrientation");
-        if (xml.name() == QLatin1String("category")) launcher = launcher || attr("name") == "android.intent.category.LAUNCHER";
+        if (xml.name() == QLatin1String("category"))
+            launcher = launcher || attr("name") == "android.intent.category.LAUNCHER";
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_EQ(package, "game.quorvel");  // the store page the game links to

@@ -4,13 +4,13 @@
 //
 // What the window should show is rendered by the headless driver from the same state; regions
 // of named objects are compared, so a layout change in the art moves the test along with it.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "platform/display/display_object.h"
@@ -42,7 +42,8 @@ protected:
     }
 
     void startApp(const QStringList& extra = {}) {
-        ASSERT_TRUE(x_.launchGame("nmea:" QV_SOURCE_DIR "/tests/data/straight_run.nmea", extra)) << qPrintable(x_.error());
+        ASSERT_TRUE(x_.launchGame("nmea:" QV_SOURCE_DIR "/tests/data/straight_run.nmea", extra))
+            << qPrintable(x_.error());
     }
 
     QImage capture() {

@@ -6,11 +6,11 @@
 
 #include "app/engine.h"
 #include "app/title_screen_controller.h"
+#include "core/guide_screen_controller.h"
 #include "platform/app/app_control.h"
 #include "platform/app/trace.h"
 #include "platform/sound/sound_system.h"
 #include "platform/timeline/movie_clip.h"
-#include "core/guide_screen_controller.h"
 #include "service/login_screen_controller.h"
 #include "service/register_screen_controller.h"
 #include "support/game_fixture.h"
@@ -173,7 +173,8 @@ TEST_F(TitleRender, StartInstructionsAndExitClickAndTraceBeforeTheyAct) {
 TEST_F(TitleRender, LoginOutcomesRemoveTheWindowAndPassOnToEngine) {
     for (const bool expired : {false, true}) {
         for (const bool withWindow : {false, true}) {
-            SCOPED_TRACE(std::string(expired ? "expired" : "complete") + (withWindow ? ", window open" : ", no window"));
+            SCOPED_TRACE(std::string(expired ? "expired" : "complete") +
+                         (withWindow ? ", window open" : ", no window"));
             t.stage().removeChildren();
             auto engine = std::make_shared<Engine>();
             t.stage().addChild(engine);
@@ -185,10 +186,8 @@ TEST_F(TitleRender, LoginOutcomesRemoveTheWindowAndPassOnToEngine) {
                 window = title->loginScreen_mc;
                 ASSERT_TRUE(window);
             }
-            if (expired)
-                title->versionExpired();
-            else
-                title->loginComplete();
+            if (expired) title->versionExpired();
+            else title->loginComplete();
             if (window) {
                 EXPECT_EQ(window->parent(), nullptr) << "the window is removed";
                 EXPECT_FALSE(title->loginScreen_mc);

@@ -201,7 +201,7 @@ TEST_F(SlideMenu, StopShowsOnlyWhileARunIsUnderWay) {
 // The buttons a state shows stand in one evenly spaced column: a hidden button leaves no hole.
 TEST_F(SlideMenu, EachStateShowsItsButtonsWithoutAGap) {
     const char* names[] = {"instructions_btn", "restartGame_btn", "stopGame_btn",
-                           "website_btn", "follow_btn", "exit_btn"};
+                           "website_btn",      "follow_btn",      "exit_btn"};
     for (const char* s : {"pregame", "withstop", "nostop"}) {
         menu->showState(s);
         std::vector<QRectF> shown;

@@ -44,7 +44,10 @@ TEST(Scheduler, StopIsIdempotentAndOneShotStopsForGood) {
     once.stop();
     once.stop();
     Timer rep(100);
-    rep.setHandler([&] { ++fired; rep.stop(); });
+    rep.setHandler([&] {
+        ++fired;
+        rep.stop();
+    });
     rep.start();
     t.advance(1000);
     EXPECT_EQ(fired, 2);

@@ -41,7 +41,8 @@ TEST(BonusStarArea, PlacementFollowsTheFiveDraws) {
 }
 
 TEST(BonusStarArea, TheWorkedExampleEdges) {
-    const BonusStarArea a = BonusStarArea::place(kLat, kLon, LevelTable::row(1).starOffsetFactor, {0.9, 0.5, 0.5, 0.0, 0.5});
+    const BonusStarArea a =
+        BonusStarArea::place(kLat, kLon, LevelTable::row(1).starOffsetFactor, {0.9, 0.5, 0.5, 0.0, 0.5});
     EXPECT_NEAR(a.south - kLat, 0.0001505, 1e-12);
     EXPECT_NEAR(a.north - kLat, 0.0007495, 1e-12);
     EXPECT_NEAR(kLon - a.west, 0.0002995, 1e-12);

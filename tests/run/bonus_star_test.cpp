@@ -81,7 +81,8 @@ TEST_F(RunStar, FirstMovementFixShowsTheStarAndTheZoomButton) {
         ASSERT_TRUE(p.map()->contains(p.poi4()));
         const auto shapes = p.map()->shapes();
         EXPECT_EQ(shapes.back().get(), p.poi4());
-        auto overlayEnd = std::find_if(shapes.begin(), shapes.end(), [](auto& s) { return dynamic_cast<qv::ImageMarker*>(s.get()); });
+        auto overlayEnd =
+            std::find_if(shapes.begin(), shapes.end(), [](auto& s) { return dynamic_cast<qv::ImageMarker*>(s.get()); });
         ASSERT_NE(overlayEnd, shapes.begin());
         EXPECT_EQ((overlayEnd - 1)->get(), p.poiRectangle());
     }

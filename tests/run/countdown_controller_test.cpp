@@ -15,8 +15,8 @@ protected:
 
 TEST(CountdownText, TwoDigitMinutesSecondsAndHundredths) {
     const std::vector<std::pair<std::int64_t, QString>> cases = {
-        {119900, "01:59:90"}, {25040, "00:25:04"}, {9, "00:00:00"}, {10, "00:00:01"},
-        {60000, "01:00:00"}, {1919990, "31:59:99"}, {1920000, "32:00:00"},
+        {119900, "01:59:90"}, {25040, "00:25:04"},   {9, "00:00:00"},       {10, "00:00:01"},
+        {60000, "01:00:00"},  {1919990, "31:59:99"}, {1920000, "32:00:00"},
     };
     for (const auto& [ms, text] : cases) EXPECT_EQ(CountdownController::calculateTime(ms), text) << ms;
 }

@@ -79,7 +79,8 @@ TEST_F(RunEnd, SnapshotIsA480JpegWithOnlyTheTrail) {
     const QPointF runnerPx = p.map()->pixelOf(p.poi2()->position());
     game->initGameOver("timeover");
     p = probe();
-    for (auto* gone : std::initializer_list<qv::MapShape*>{p.poi(), p.poi2(), p.poi3(), p.poi4(), p.myOL(), p.poiRectangle()})
+    for (auto* gone :
+         std::initializer_list<qv::MapShape*>{p.poi(), p.poi2(), p.poi3(), p.poi4(), p.myOL(), p.poiRectangle()})
         EXPECT_FALSE(p.map()->contains(gone));
     EXPECT_TRUE(p.map()->contains(crumb));
     EXPECT_FALSE(p.zoomButton()->visible());
@@ -91,7 +92,8 @@ TEST_F(RunEnd, SnapshotIsA480JpegWithOnlyTheTrail) {
     const QColor atCrumb = image.pixelColor(crumbPx.toPoint());
     EXPECT_LT(atCrumb.red() + atCrumb.green() + atCrumb.blue(), 250) << "breadcrumb missing from the picture";
     const QColor atRunner = image.pixelColor(runnerPx.toPoint());
-    EXPECT_FALSE(atRunner.red() > 200 && atRunner.green() < 160 && atRunner.blue() < 90) << "runner left on the picture";
+    EXPECT_FALSE(atRunner.red() > 200 && atRunner.green() < 160 && atRunner.blue() < 90)
+        << "runner left on the picture";
 }
 
 TEST_F(RunEnd, EndingWhileZoomedReturnsTheViewToTheStart) {
@@ -215,7 +217,6 @@ TEST_F(RunEnd, KillGameAfterTheEndStopsTheResultScreen) {
     for (const auto& c : game->children()) results += dynamic_cast<ResultScreen*>(c.get()) != nullptr;
     EXPECT_EQ(results, 1);
 }
-
 
 TEST_F(RunEnd, SnapshotOverStreetTilesShowsTheTrail) {
     quorvel::LocalTileServer tiles;

@@ -14,8 +14,9 @@
 namespace quorvel::testing {
 namespace {
 
-const QStringList kSymbols = {"ScoreBarController", "DistanceBarController", "SpeedBarController", "CountdownController",
-                              "GPSSearchScreen",    "TooSlowScreen",         "TooFastScreen"};
+const QStringList kSymbols = {"ScoreBarController",  "DistanceBarController", "SpeedBarController",
+                              "CountdownController", "GPSSearchScreen",       "TooSlowScreen",
+                              "TooFastScreen"};
 
 using HudArt = HudTest;
 

@@ -61,8 +61,8 @@ TEST_F(DistanceBar, MetresLeftAndRunnerTargetsFollowTheBarsArithmetic) {
         double runnerX;
     };
     const std::vector<Case> cases = {
-        {150, 0.0505, "0099", 130}, {150, 0.14, "0010", 290}, {150, 0.0, "0150", 39},
-        {150, 0.075, "0075", 174},  {150, 0.15, "0000", 309}, {150, 0.2, "0000", 309},
+        {150, 0.0505, "0099", 130}, {150, 0.14, "0010", 290},    {150, 0.0, "0150", 39},
+        {150, 0.075, "0075", 174},  {150, 0.15, "0000", 309},    {150, 0.2, "0000", 309},
         {2400, 0.0, "2400", 39},    {2400, 2.3955, "0004", 308}, {300, 5000.0, "0000", 309},
     };
     auto bar = hold<DistanceBarController>();
@@ -111,7 +111,8 @@ TEST_F(DistanceBar, LevelStartPutsTheRunnerBackAndKeepsItThere) {
 TEST_F(DistanceBar, LevelLabelsLeadToTheGoal) {
     auto bar = hold<DistanceBarController>();
     const std::vector<std::pair<QString, QString>> labels = {
-        {"LEVEL 1", "LEVEL 2"}, {"LEVEL 2", "LEVEL 3"}, {"LEVEL 3", "LEVEL 4"}, {"LEVEL 4", "LEVEL 5"}, {"LEVEL 5", "GOAL!"},
+        {"LEVEL 1", "LEVEL 2"}, {"LEVEL 2", "LEVEL 3"}, {"LEVEL 3", "LEVEL 4"},
+        {"LEVEL 4", "LEVEL 5"}, {"LEVEL 5", "GOAL!"},
     };
     for (int level = 1; level <= 5; ++level) {
         bar->updateLevelBar(level);

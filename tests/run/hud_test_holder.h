@@ -2,9 +2,9 @@
 // A stand-in for the run screen in head-up tests: holds one piece on the stage and records what
 // the piece asks of its holder.
 
+#include <gtest/gtest.h>
 #include <QStringList>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 

@@ -132,8 +132,8 @@ TEST_F(RunLevels, ALevelCompletedByItsFirstMovementFixStartsNoCountdown) {
 
 TEST_F(RunLevels, EveryLevelsFirstMovementFixPlaysTheIntroAgain) {
     startLevelAt(kLat, kLon);
-    move(kLat + 0.0001, kLon);  // intro 1 starts
-    move(kLat + kLevel1Done, kLon);  // level 1 done 50 ms later
+    move(kLat + 0.0001, kLon);              // intro 1 starts
+    move(kLat + kLevel1Done, kLon);         // level 1 done 50 ms later
     fix(kLat + 0.01, kLon, 10, 2.5, 1100);  // level 2 start and pause
     ASSERT_EQ(probe().level(), 2);
     move(kLat + 0.0101, kLon);  // intro 2 starts about 1.2 s after intro 1 and takes over

@@ -31,7 +31,8 @@ TEST_F(RunClips, ResultScreensPlayTheirSoundAndStop) {
         int soundFrame, stopFrame;
     };
     const Case cases[] = {
-        {std::make_shared<GameOverController>("timeover", 3, 240, 1, "ann", "pw", QByteArray("jpeg")), "GameOverSound", 25, 255},
+        {std::make_shared<GameOverController>("timeover", 3, 240, 1, "ann", "pw", QByteArray("jpeg")), "GameOverSound",
+         25, 255},
         {std::make_shared<WinGameController>(6, 9680, 5, "ann", "pw", QByteArray("jpeg")), "WinSound", 5, 277},
     };
     for (const auto& c : cases) {

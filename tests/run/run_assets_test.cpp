@@ -31,7 +31,8 @@ TEST_F(RunAssets, RunScreenAndMarkersHaveTheirNamedParts) {
     EXPECT_TRUE(screen.child<qv::MovieClip>("mapTouchBlock_mc")->blocker());
     EXPECT_FALSE(screen.childByName("status_txt")->visible()) << "the fix read-out is for the record, not the player";
     expectLabels(screen.child<qv::MovieClip>("zoom_btn"), {"zoomin", "zoomout"});
-    EXPECT_GT(screen.childIndex(screen.childByName("zoom_btn")), screen.childIndex(screen.childByName("mapTouchBlock_mc")));
+    EXPECT_GT(screen.childIndex(screen.childByName("zoom_btn")),
+              screen.childIndex(screen.childByName("mapTouchBlock_mc")));
 
     auto flag = clip("PoiMarkerCircle");
     expectLabels(flag.get(), {"level1flag", "level2flag", "level3flag", "level4flag", "level5flag", "dark", "light"});
@@ -43,8 +44,8 @@ TEST_F(RunAssets, RunScreenAndMarkersHaveTheirNamedParts) {
     }
 
     auto radar = clip("Radar");
-    for (const char* n : {"innerPoints_txt", "middlePoints_txt", "checkPoints_txt", "radarCheckPointCircle_mc", "run_mc",
-                          "radarInner_mc", "radarMiddle_mc"})
+    for (const char* n : {"innerPoints_txt", "middlePoints_txt", "checkPoints_txt", "radarCheckPointCircle_mc",
+                          "run_mc", "radarInner_mc", "radarMiddle_mc"})
         EXPECT_NE(radar->childByName(n), nullptr) << n;
     auto* circle = radar->child<qv::MovieClip>("radarCheckPointCircle_mc");
     expectLabels(circle, {"play", "finish"});

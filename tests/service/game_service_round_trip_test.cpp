@@ -85,7 +85,8 @@ TEST_F(GameServiceRoundTrip, RegistrationWithItsFourCodesThenLogin) {
     EXPECT_EQ(made.name, "NewRunner");
     EXPECT_EQ(made.email, "new+runner@mail.example") << "\"+\" travels as %2B and comes back as \"+\"";
     EXPECT_EQ(made.password, "Pass99");
-    EXPECT_TRUE(urlAnswer(loginRequest(base, "new+runner@mail.example", "Pass99")).codeIs("resultAuthentication", "verified"));
+    EXPECT_TRUE(
+        urlAnswer(loginRequest(base, "new+runner@mail.example", "Pass99")).codeIs("resultAuthentication", "verified"));
 }
 
 TEST_F(GameServiceRoundTrip, RecoverySendsMailOnlyToKnownAddresses) {
@@ -110,7 +111,8 @@ TEST_F(GameServiceRoundTrip, OwnStandingTopListProfileAndHistoryAgree) {
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 12u);
     EXPECT_EQ(rows->front().rank, "1");
-    const auto own = std::find_if(rows->begin(), rows->end(), [](const TopListRow& r) { return r.playerName == dev::kDemoName; });
+    const auto own =
+        std::find_if(rows->begin(), rows->end(), [](const TopListRow& r) { return r.playerName == dev::kDemoName; });
     ASSERT_NE(own, rows->end());
     EXPECT_EQ(own->rank, mine.text("resultRank")) << "the rank screen finds its row by the rank's text";
     EXPECT_EQ(own->playerId, mine.text("resultPlayerID"));
@@ -132,7 +134,8 @@ TEST_F(GameServiceRoundTrip, OwnStandingTopListProfileAndHistoryAgree) {
     EXPECT_EQ(svc.requestsTo(script::kProfile).back().target,
               "/tarvolin/pp.php5?var1=getgames&var2=" + QByteArray::number(qint64(id)) + "&nocache=1767225600000");
 
-    const auto picture = quorvel::testing::loadPicture(t, storedPictureAddress(base, (*games)[0].picture, 1767225600000));
+    const auto picture =
+        quorvel::testing::loadPicture(t, storedPictureAddress(base, (*games)[0].picture, 1767225600000));
     ASSERT_TRUE(picture);
     EXPECT_TRUE(picture->first);
     EXPECT_EQ(picture->second.size(), QSize(480, 480));
@@ -146,7 +149,8 @@ TEST_F(GameServiceRoundTrip, SevenDigitPlayerIdsGoBackAsPlainDigits) {
     const auto h = exchange(t, gameHistoryRequest(base, 1234567, 5));
     ASSERT_TRUE(h && h->ok);
     EXPECT_EQ(readGameHistory(h->body)->size(), 1u);
-    EXPECT_EQ(svc.requestsTo(script::kProfile).front().target, "/tarvolin/pp.php5?var1=getprofile&var2=1234567&nocache=5");
+    EXPECT_EQ(svc.requestsTo(script::kProfile).front().target,
+              "/tarvolin/pp.php5?var1=getprofile&var2=1234567&nocache=5");
 }
 
 TEST_F(GameServiceRoundTrip, ScoreThenUploadThenThePictureUnderBothPaths) {
@@ -166,7 +170,8 @@ TEST_F(GameServiceRoundTrip, ScoreThenUploadThenThePictureUnderBothPaths) {
 
     const QByteArray jpeg = dev::demoMapPicture(99);
     const QByteArray boundary = UploadBoundary::current(random);
-    const auto up = exchange(t, uploadRequest(base, boundary, uploadBody(boundary, pictureFileName(form.generatedKey), jpeg)));
+    const auto up =
+        exchange(t, uploadRequest(base, boundary, uploadBody(boundary, pictureFileName(form.generatedKey), jpeg)));
     ASSERT_TRUE(up && up->ok);
     const auto sent = svc.requestsTo(script::kUpload);
     ASSERT_EQ(sent.size(), 1u);
@@ -177,7 +182,8 @@ TEST_F(GameServiceRoundTrip, ScoreThenUploadThenThePictureUnderBothPaths) {
     ASSERT_GE(type, 0);
     EXPECT_LT(cache, type) << "Cache-Control first, then Content-Type";
     const auto& headers = sent[0].headers;
-    EXPECT_EQ(std::count_if(headers.begin(), headers.end(), [](const auto& h) { return h.first == "Content-Type"; }), 1);
+    EXPECT_EQ(std::count_if(headers.begin(), headers.end(), [](const auto& h) { return h.first == "Content-Type"; }),
+              1);
     EXPECT_TRUE(sent[0].body.endsWith("--" + boundary + "--"));
 
     const QString file = pictureFileName(form.generatedKey);
@@ -196,7 +202,8 @@ TEST_F(GameServiceRoundTrip, ScoreThenUploadThenThePictureUnderBothPaths) {
 }
 
 TEST_F(GameServiceRoundTrip, UndecodablePictureAndMissingPictureAreIoErrors) {
-    const auto missing = quorvel::testing::loadPicture(t, storedPictureAddress(base, "1767225600000" + QString(40, 'q'), 1));
+    const auto missing =
+        quorvel::testing::loadPicture(t, storedPictureAddress(base, "1767225600000" + QString(40, 'q'), 1));
     ASSERT_TRUE(missing);
     EXPECT_FALSE(missing->first);
     svc.storePicture("broken.jpg", "\xFF\xD8\xFF not really a picture");

@@ -16,8 +16,8 @@
 #include "service/login_screen_controller.h"
 #include "service/protocol.h"
 #include "service/stored_credentials.h"
-#include "support/game_fixture.h"
 #include "support/account_window_fixture.h"
+#include "support/game_fixture.h"
 #include "tools/lib/game_service.h"
 
 using namespace quorvel;
@@ -204,7 +204,8 @@ TEST_F(LoginWindow, ALoginTapBeforeTheKeychainAnswersSendsTheStoredPasswordNotTh
     secrets.answer();
     t.waitNetworkIdle();
     ASSERT_EQ(service.requestsTo("ua.php").size(), 1u);
-    EXPECT_TRUE(service.requests()[0].body.contains("&var2=s3cret%2B%2F%3D&")) << service.requests()[0].body.constData();
+    EXPECT_TRUE(service.requests()[0].body.contains("&var2=s3cret%2B%2F%3D&"))
+        << service.requests()[0].body.constData();
     EXPECT_EQ(holder->calls, QStringList{"loginComplete"});
     EXPECT_EQ(GlobalData::loggedPassword.value_or(""), "s3cret+/=");
 }

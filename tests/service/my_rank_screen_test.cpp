@@ -60,10 +60,10 @@ TEST_P(RankScreenScroll, OwnRowFlashesAndScrollsIntoView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, RankScreenScroll,
-                         ::testing::Values(OwnPlace{5, false, 320, 6},      // already in view
-                                           OwnPlace{11, false, 320, 6},     // starts at the window's lower edge
-                                           OwnPlace{31, true, -880, 300},   // brought to the window's top
-                                           OwnPlace{45, true, -1280, 398}), // in the last window: the end
+                         ::testing::Values(OwnPlace{5, false, 320, 6},       // already in view
+                                           OwnPlace{11, false, 320, 6},      // starts at the window's lower edge
+                                           OwnPlace{31, true, -880, 300},    // brought to the window's top
+                                           OwnPlace{45, true, -1280, 398}),  // in the last window: the end
                          [](const auto& info) { return "Place" + std::to_string(info.param.place); });
 
 TEST_F(RankScreen, DragGoesOnFromWhereTheTweenLeftTheKnob) {
@@ -91,7 +91,8 @@ TEST_F(RankScreen, RankTextsAreComparedAsTexts) {
     // The own standing says rank 5; the list has "05" and then two rows with "5".
     fiftyPlayersWithMeAt(5);
     service.setFault("tr.php5", Fault::Garbage);
-    service.setGarbage(R"(<ranking><p p_id="1" p_n="A" r="05"/><p p_id="2" p_n="B" r="5"/><p p_id="3" p_n="C" r="5"/></ranking>)");
+    service.setGarbage(
+        R"(<ranking><p p_id="1" p_n="A" r="05"/><p p_id="2" p_n="B" r="5"/><p p_id="3" p_n="C" r="5"/></ranking>)");
     auto s = openAndList();
     ASSERT_EQ(s->listButtonsArray.size(), 3u);
     EXPECT_EQ(flashing(*s), QStringList{"2"});  // the first "5", whoever it belongs to
@@ -107,7 +108,8 @@ TEST_F(RankScreen, UnlistedPlayerMovesNothing) {
     fiftyPlayersWithMeAt(5);
     service.setFault("tr.php5", Fault::Garbage);
     QByteArray xml = "<ranking>";
-    for (int r = 1; r <= 20; ++r) xml += "<p p_id=\"" + QByteArray::number(100 + r) + "\" r=\"0" + QByteArray::number(r) + "\"/>";
+    for (int r = 1; r <= 20; ++r)
+        xml += "<p p_id=\"" + QByteArray::number(100 + r) + "\" r=\"0" + QByteArray::number(r) + "\"/>";
     service.setGarbage(xml + "</ranking>");
     auto s = openAndList();
     ASSERT_EQ(s->listButtonsArray.size(), 20u);

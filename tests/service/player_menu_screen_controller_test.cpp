@@ -76,7 +76,8 @@ TEST_F(PlayerMenu, CountUpShowsTwentyThreeStepsThenAsksForTheTopList) {
     const auto listed = service.requestsTo("tr.php5");
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].method, "GET");
-    EXPECT_TRUE(QString::fromLatin1(listed[0].target).contains(QRegularExpression("^/tarvolin/tr\\.php5\\?nocache=\\d{13}$")))
+    EXPECT_TRUE(
+        QString::fromLatin1(listed[0].target).contains(QRegularExpression("^/tarvolin/tr\\.php5\\?nocache=\\d{13}$")))
         << listed[0].target.toStdString();
     EXPECT_EQ(textOf(*menu, "score_txt"), "15");
     EXPECT_EQ(plays("ShortBeepSound"), 11);

@@ -13,11 +13,11 @@
 #include "platform/display/graphic.h"
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
+#include "service/canned_service.h"
 #include "service/player_profile_screen.h"
 #include "support/game_fixture.h"
 #include "support/recording_host.h"
 #include "tools/lib/game_service.h"
-#include "service/canned_service.h"
 
 using namespace quorvel;
 using quorvel::testing::CannedService;
@@ -46,8 +46,9 @@ struct Entry {
 QByteArray history(const std::vector<Entry>& entries) {
     QByteArray out = "<?xml version=\"1.0\"?>\n<games>\n";
     for (const Entry& e : entries)
-        out += ("  <entry><date_created>" + e.date + "</date_created><score>" + e.score + "</score><trophies>" + e.trophies +
-                "</trophies><stars>" + e.stars + "</stars><map_picture>" + e.picture + "</map_picture></entry>\n")
+        out += ("  <entry><date_created>" + e.date + "</date_created><score>" + e.score + "</score><trophies>" +
+                e.trophies + "</trophies><stars>" + e.stars + "</stars><map_picture>" + e.picture +
+                "</map_picture></entry>\n")
                    .toUtf8();
     return out + "</games>\n";
 }
@@ -72,9 +73,10 @@ protected:
     // The usual three games of a player with 12 in total, each with its own picture.
     void threeGames() {
         canned.setText("getprofile", totals("runner7", "12", "2.5", "3"));
-        canned.set("getgames", {200, "text/xml", history({{"2026-01-05 18:02:11", "4410", "1", "3", "k1"},
-                                                          {"2025-12-31", "960", "01", "0", "k2"},
-                                                          {"2025-12-30 07:00:00", "30", "0", "5", "k3"}})});
+        canned.set("getgames", {200, "text/xml",
+                                history({{"2026-01-05 18:02:11", "4410", "1", "3", "k1"},
+                                         {"2025-12-31", "960", "01", "0", "k2"},
+                                         {"2025-12-30 07:00:00", "30", "0", "5", "k3"}})});
         canned.set("upload/k1.jpg", {200, "image/jpeg", jpeg(Qt::red)});
         canned.set("upload/k2.jpg", {200, "image/jpeg", jpeg(Qt::green, 600, 400)});
         canned.set("upload/k3.jpg", {200, "image/jpeg", jpeg(Qt::blue, 100, 100)});
@@ -93,7 +95,8 @@ protected:
         return bmp->image().pixelColor(bmp->image().width() / 2, bmp->image().height() / 2);
     }
     static bool near(QColor a, QColor b) {
-        return std::abs(a.red() - b.red()) < 30 && std::abs(a.green() - b.green()) < 30 && std::abs(a.blue() - b.blue()) < 30;
+        return std::abs(a.red() - b.red()) < 30 && std::abs(a.green() - b.green()) < 30 &&
+               std::abs(a.blue() - b.blue()) < 30;
     }
     CannedService canned;
     std::shared_ptr<InfoScreenController> info = std::make_shared<InfoScreenController>();
@@ -104,9 +107,10 @@ TEST_F(Profile, AsksForTheTotalsThenTheHistoryAtTheirAddresses) {
     threeGames();
     canned.set("getprofile", {200, "text/plain", totals("runner7", "12", "2.5", "3"), false, 150});
     auto p = open(42);
-    for (const char* n : {"name_txt", "games_txt", "score_txt", "rank_txt", "stars_txt", "trophies_txt", "loaderTop_mc",
-                          "loaderBottom_mc", "noGames_mc", "listDate_txt", "listScore_txt", "listTrophy_txt", "listGame_txt",
-                          "stars_mc", "playerProfilePicContainer_mc", "prev_btn", "next_btn", "playerProfileClose_btn"})
+    for (const char* n :
+         {"name_txt", "games_txt", "score_txt", "rank_txt", "stars_txt", "trophies_txt", "loaderTop_mc",
+          "loaderBottom_mc", "noGames_mc", "listDate_txt", "listScore_txt", "listTrophy_txt", "listGame_txt",
+          "stars_mc", "playerProfilePicContainer_mc", "prev_btn", "next_btn", "playerProfileClose_btn"})
         EXPECT_NE(p->childByName(n), nullptr) << n;
     EXPECT_TRUE(listens(*p, "playerProfileClose_btn"));
     EXPECT_FALSE(listens(*p, "next_btn"));
@@ -120,9 +124,12 @@ TEST_F(Profile, AsksForTheTotalsThenTheHistoryAtTheirAddresses) {
     const QRegularExpression profile("^/tarvolin/pp\\.php5\\?var1=getprofile&var2=42&nocache=[0-9]{13}$");
     const QRegularExpression games("^/tarvolin/pp\\.php5\\?var1=getgames&var2=42&nocache=[0-9]{13}$");
     const QRegularExpression pic("^/tarvolin/upload/k1\\.jpg\\?nocache=[0-9]{13}$");
-    EXPECT_TRUE(profile.match(QString::fromLatin1(canned.requests()[0].target)).hasMatch()) << canned.requests()[0].target.toStdString();
-    EXPECT_TRUE(games.match(QString::fromLatin1(canned.requests()[1].target)).hasMatch()) << canned.requests()[1].target.toStdString();
-    EXPECT_TRUE(pic.match(QString::fromLatin1(canned.requests()[2].target)).hasMatch()) << canned.requests()[2].target.toStdString();
+    EXPECT_TRUE(profile.match(QString::fromLatin1(canned.requests()[0].target)).hasMatch())
+        << canned.requests()[0].target.toStdString();
+    EXPECT_TRUE(games.match(QString::fromLatin1(canned.requests()[1].target)).hasMatch())
+        << canned.requests()[1].target.toStdString();
+    EXPECT_TRUE(pic.match(QString::fromLatin1(canned.requests()[2].target)).hasMatch())
+        << canned.requests()[2].target.toStdString();
     for (const auto& r : canned.requests()) EXPECT_EQ(r.method, "GET");
 }
 
@@ -185,7 +192,7 @@ TEST_F(Profile, ThreeGamesStepBothWaysWithTheirNumbersAndPictures) {
     EXPECT_EQ(label(*p, "next_btn"), "on");
     EXPECT_EQ(text(*p, "listGame_txt"), "11");
     EXPECT_EQ(text(*p, "listDate_txt"), "31/12/2025");  // no time after the date: the same form
-    EXPECT_EQ(text(*p, "listTrophy_txt"), "NO");         // "01" is no win
+    EXPECT_EQ(text(*p, "listTrophy_txt"), "NO");        // "01" is no win
     EXPECT_EQ(label(*p, "stars_mc"), "0star");
     t.waitNetworkIdle();
     EXPECT_FALSE(shown(*p, "loaderBottom_mc"));
@@ -285,7 +292,13 @@ TEST_F(Profile, FailedAndBrokenAnswersChangeOnlyWhatTheyMay) {
         {"totals garbage", {200, "text/html", "<html><body>Service busy"}, goodGames, true, true, false, false},
         {"history 500", goodTotals, {500, "text/html", "oops"}, false, false, true, false},
         {"history hang up", goodTotals, {200, "", "", true}, false, false, true, false},
-        {"history broken markup", goodTotals, {200, "text/xml", "<games><entry><score>1</games>"}, false, true, true, false},
+        {"history broken markup",
+         goodTotals,
+         {200, "text/xml", "<games><entry><score>1</games>"},
+         false,
+         true,
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,7 +310,7 @@ TEST_F(Profile, FailedAndBrokenAnswersChangeOnlyWhatTheyMay) {
         t.waitNetworkIdle();
         EXPECT_EQ(shown(*p, "loaderTop_mc"), c.loaderTop);
         EXPECT_EQ(shown(*p, "loaderBottom_mc"), c.loaderBottom);
-        EXPECT_FALSE(shown(*p, "noGames_mc"));  // as authored
+        EXPECT_FALSE(shown(*p, "noGames_mc"));    // as authored
         EXPECT_EQ(text(*p, "listGame_txt"), "");  // no game shown
         EXPECT_EQ(canned.requests().size() - before, c.historyAsked ? 2u : 1u);
         EXPECT_EQ(info->profileInfoShown, c.tipAsked ? 1 : 0);

@@ -5,8 +5,8 @@
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "service/recover_screen_controller.h"
-#include "support/game_fixture.h"
 #include "support/account_window_fixture.h"
+#include "support/game_fixture.h"
 #include "tools/lib/game_service.h"
 #include "tools/lib/http_wire.h"
 
@@ -58,7 +58,8 @@ TEST_F(RecoverWindow, SentShowsTheConfirmationForGoodAndOnlyCloseActs) {
     t.waitNetworkIdle();
     ASSERT_EQ(service.requests().size(), 1u);
     EXPECT_EQ(service.requests()[0].path, "/tarvolin/rp.php5");
-    EXPECT_EQ(dev::formField(dev::decodeFormFields(service.requests()[0].body), "var1").value_or(""), "run@quorvel.test");
+    EXPECT_EQ(dev::formField(dev::decodeFormFields(service.requests()[0].body), "var1").value_or(""),
+              "run@quorvel.test");
     EXPECT_EQ(service.recoveryMails(), QStringList{"run@quorvel.test"});
     EXPECT_EQ(t.sounds().events, QStringList{"play:Beep1Sound"});
     EXPECT_EQ(w->currentLabel(), "sent");

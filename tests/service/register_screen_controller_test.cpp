@@ -7,10 +7,10 @@
 #include "platform/display/stage.h"
 #include "platform/display/text_field.h"
 #include "service/login_screen_controller.h"
-#include "service/stored_credentials.h"
 #include "service/register_screen_controller.h"
-#include "support/game_fixture.h"
+#include "service/stored_credentials.h"
 #include "support/account_window_fixture.h"
+#include "support/game_fixture.h"
 #include "tools/lib/game_service.h"
 #include "tools/lib/http_wire.h"
 
@@ -28,7 +28,8 @@ double drawFor(QChar c) {
 class RegisterWindow : public quorvel::test::AccountWindowFixture<RegisterScreenController> {
 protected:
     RegisterWindow() : AccountWindowFixture("s3cret") {}
-    void fill(RegisterScreenController& w, const QString& name, const QString& email, const QString& pw, const QString& re) {
+    void fill(RegisterScreenController& w, const QString& name, const QString& email, const QString& pw,
+              const QString& re) {
         type(w, "txt_playername", name);
         type(w, "txt_username", email);
         type(w, "txt_password", pw);
@@ -39,8 +40,8 @@ protected:
 
 TEST_F(RegisterWindow, HasItsControlsAndStartsReady) {
     auto w = open();
-    for (const char* n : {"txt_playername", "txt_username", "txt_password", "txt_repassword", "status_txt", "register_btn",
-                          "windowClose_btn"})
+    for (const char* n : {"txt_playername", "txt_username", "txt_password", "txt_repassword", "status_txt",
+                          "register_btn", "windowClose_btn"})
         EXPECT_NE(w->childByName(n), nullptr) << n;
     EXPECT_EQ(text(*w, "status_txt"), "*Fill out all fields");
     EXPECT_TRUE(listening(*w));
@@ -82,7 +83,10 @@ TEST_F(RegisterWindow, FailedFieldChecksSendNothingAndListenAgain) {
 TEST_F(RegisterWindow, ValuesGoWrappedWithFreshDrawsAndNoClientVersion) {
     auto w = open();
     fill(*w, "abc", "new@quorvel.test", "pw12", "pw12");
-    for (QChar c : QString("Qz7" "Ab0" "x9Y")) t.random().push(drawFor(c));
+    for (QChar c : QString("Qz7"
+                           "Ab0"
+                           "x9Y"))
+        t.random().push(drawFor(c));
     tap(*w, "register_btn");
     EXPECT_EQ(text(*w, "status_txt"), "One moment please...");
     EXPECT_EQ(t.sounds().events.last(), "play:Beep1Sound");
@@ -95,7 +99,8 @@ TEST_F(RegisterWindow, ValuesGoWrappedWithFreshDrawsAndNoClientVersion) {
     const auto fields = dev::decodeFormFields(r.body);
     EXPECT_EQ(dev::formField(fields, "var1").value_or(""), "UXo3WVdKag==");
     EXPECT_TRUE(r.body.contains("UXo3WVdKag%3D%3D"));
-    EXPECT_EQ(dev::formField(fields, "var2").value_or(""), QString("Ab0" + QString("new@quorvel.test").toUtf8().toBase64()).toUtf8().toBase64());
+    EXPECT_EQ(dev::formField(fields, "var2").value_or(""),
+              QString("Ab0" + QString("new@quorvel.test").toUtf8().toBase64()).toUtf8().toBase64());
     EXPECT_EQ(dev::unwrapValue(dev::formField(fields, "var3").value_or("")).value_or(""), "pw12");
     EXPECT_FALSE(dev::formField(fields, "var4").has_value());
     EXPECT_FALSE(r.body.contains("1.0.0"));

@@ -114,7 +114,8 @@ TEST_F(ScoreSubmission, TheUploadFollowsCompletedWithThePictureByteForByte) {
     EXPECT_EQ((*parts)[0].content, (key + ".jpg").toUtf8());
     EXPECT_EQ((*parts)[1].fileName.value_or(""), key + ".jpg");
     EXPECT_EQ((*parts)[1].content, jpeg + "\r\n");
-    EXPECT_EQ(service.picture(key + ".jpg").value_or(QByteArray()), jpeg + "\r\n");  // as the multipart reader takes the file part
+    EXPECT_EQ(service.picture(key + ".jpg").value_or(QByteArray()),
+              jpeg + "\r\n");  // as the multipart reader takes the file part
 
     // A second run of the same app run uses the same boundary.
     t.advance(5);

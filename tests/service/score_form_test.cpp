@@ -121,8 +121,8 @@ TEST(UploadBody, BytesAsTheServiceReadsThem) {
     EXPECT_TRUE(body.startsWith("--" + boundary + "\r\nContent-Disposition: form-data; name=\"Filename\"\r\n\r\n" +
                                 name.toLatin1() + "\r\n--" + boundary + "\r\n"));
     EXPECT_TRUE(body.endsWith("\r\n\r\n--" + boundary +
-                              "\r\nContent-Disposition: form-data; name=\"Upload\"\r\n\r\nSubmit Query\r\n--" + boundary +
-                              "--"));
+                              "\r\nContent-Disposition: form-data; name=\"Upload\"\r\n\r\nSubmit Query\r\n--" +
+                              boundary + "--"));
     EXPECT_TRUE(body.contains("Content-Disposition: form-data; name=\"Filedata\"; filename=\"" + name.toLatin1() +
                               "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + jpeg + "\r\n\r\n"));
     const auto parts = dev::parseMultipart(body, boundary);

@@ -10,7 +10,8 @@ using namespace quorvel;
 namespace {
 
 TEST(ServiceAnswer, DecodesPairsWithoutTrimming) {
-    const auto a = ServiceAnswer::decode("resultAuthentication=verified%0A&resultName=Ann%20Lee&resultMonth=M%C3%A4rz+2026");
+    const auto a =
+        ServiceAnswer::decode("resultAuthentication=verified%0A&resultName=Ann%20Lee&resultMonth=M%C3%A4rz+2026");
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->codeIs("resultAuthentication", "verified")) << "\"verified\\n\" is no code";
     EXPECT_EQ(a->text("resultAuthentication"), QString("verified\n"));

@@ -38,10 +38,12 @@ protected:
     }
 
     // A player of this month with one game per entry of scores.
-    qint64 addPlayer(const QString& name, const QString& password, std::vector<qint64> scores, int wins = 0, int stars = 0) {
+    qint64 addPlayer(const QString& name, const QString& password, std::vector<qint64> scores, int wins = 0,
+                     int stars = 0) {
         const qint64 id = service.addAccount(name, name.toLower() + "@quorvel.test", password);
         for (std::size_t i = 0; i < scores.size(); ++i)
-            service.addGame({id, service.monthKey() + "-05 10:00:00", scores[i], int(i) < wins, stars, "key" + QString::number(i)});
+            service.addGame(
+                {id, service.monthKey() + "-05 10:00:00", scores[i], int(i) < wins, stars, "key" + QString::number(i)});
         return id;
     }
     // Signs in a player of that name.
@@ -54,10 +56,8 @@ protected:
         qint64 me = 0;
         for (int place = 1; place <= 50; ++place) {
             const qint64 score = 10000 - 100 * place;
-            if (place == ownPlace)
-                me = addPlayer("Me", "pw", {score});
-            else
-                addPlayer("Runner" + QString::number(place), "x", {score});
+            if (place == ownPlace) me = addPlayer("Me", "pw", {score});
+            else addPlayer("Runner" + QString::number(place), "x", {score});
         }
         signIn("Me", "pw");
         return me;

@@ -33,10 +33,9 @@ TEST(StandingView, RankMeterAngle) {
     struct Case {
         double rank, total, degrees;
     } cases[] = {
-        {1, 1, 180},   // first place is tested before last place
-        {7, 7, 0},     {1, 50, 180}, {50, 50, 0},
-        {4, 9, 111},   // 180 x t falls just under 70
-        {4, 5, 55},    {4, 10, 118}, {2, 3, 90}, {2, 4, 113},
+        {1, 1, 180},                                          // first place is tested before last place
+        {7, 7, 0},   {1, 50, 180}, {50, 50, 0}, {4, 9, 111},  // 180 x t falls just under 70
+        {4, 5, 55},  {4, 10, 118}, {2, 3, 90},  {2, 4, 113},
     };
     for (const Case& c : cases) EXPECT_EQ(rankMeterAngle(c.rank, c.total), c.degrees) << c.rank << " of " << c.total;
     // An answer without numbers gives no angle at all, never a crash.
@@ -45,7 +44,7 @@ TEST(StandingView, RankMeterAngle) {
 }
 
 TEST(StandingView, CounterTakesTwentyThreeShownValuesAndEndsOnTheTwentyFourthTick) {
-    const std::vector<double> expected = {2,  4,    6,  8,     9,     9.5,    10,    10.5, 11,     11.5,  12,    12.5,
+    const std::vector<double> expected = {2,  4,    6,     8,  9,     9.5,    10,   10.5,   11,    11.5,   12, 12.5,
                                           13, 13.5, 13.75, 14, 14.25, 14.375, 14.5, 14.625, 14.75, 14.875, 15};
     EXPECT_EQ(shownCounters(), expected);
     EXPECT_EQ(nextCountUpCounter(15), 15.125);
@@ -60,13 +59,16 @@ TEST(StandingView, MeterStepsForFirstPlace) {
 }
 
 TEST(StandingView, NumbersCountUpFloored) {
-    const QStringList ranks = everyStep(standingOf("1", "0", "0", "0"), 180, [](const CountUpStep& s) { return s.rank; });
+    const QStringList ranks =
+        everyStep(standingOf("1", "0", "0", "0"), 180, [](const CountUpStep& s) { return s.rank; });
     EXPECT_EQ(ranks.mid(0, 22), QStringList(22, "0"));
     EXPECT_EQ(ranks.last(), "1");
-    const QStringList scores = everyStep(standingOf("3", "15", "0", "0"), 0, [](const CountUpStep& s) { return s.score; });
+    const QStringList scores =
+        everyStep(standingOf("3", "15", "0", "0"), 0, [](const CountUpStep& s) { return s.score; });
     EXPECT_EQ(scores.join(' '), "2 4 6 8 9 9 10 10 11 11 12 12 13 13 13 14 14 14 14 14 14 14 15");
     // Large totals stay plain digits, without grouping or exponent.
-    const QStringList big = everyStep(standingOf("3", "123456789", "0", "0"), 0, [](const CountUpStep& s) { return s.score; });
+    const QStringList big =
+        everyStep(standingOf("3", "123456789", "0", "0"), 0, [](const CountUpStep& s) { return s.score; });
     EXPECT_EQ(big.last(), "123456789");
 }
 

@@ -20,7 +20,8 @@ TEST(TopListView, TrophiesAndStarsOfARow) {
     const struct {
         const char* stars;
         double offset;
-    } cases[] = {{"0", 0}, {"1", 14}, {"2", 28}, {"3", 42}, {"4", 56}, {"5", 70}, {"2.5", 35}, {"4.99", 69}, {"", 0}, {"many", 0}};
+    } cases[] = {{"0", 0},  {"1", 14},   {"2", 28},    {"3", 42}, {"4", 56},
+                 {"5", 70}, {"2.5", 35}, {"4.99", 69}, {"", 0},   {"many", 0}};
     for (const auto& c : cases) EXPECT_EQ(starsMaskOffset(c.stars), c.offset) << c.stars;
 }
 
@@ -65,12 +66,11 @@ TEST(TopListView, RankScreenScrollsToTheOwnRow) {
         bool moves;
         double listY, knobY;
     } cases[] = {
-        {5, false, 320, 6},      // in the first window
-        {11, false, 320, 6},     // starts right at the window's lower edge
-        {12, true, -120, 113},   // just below it: to the top of the window
-        {31, true, -880, 300},
-        {41, true, -1280, 398},  // 1600 is no more than the range: to the top, which is the end
-        {45, true, -1280, 398},  // in the last window: the end of the list
+        {5, false, 320, 6},                              // in the first window
+        {11, false, 320, 6},                             // starts right at the window's lower edge
+        {12, true, -120, 113},                           // just below it: to the top of the window
+        {31, true, -880, 300},  {41, true, -1280, 398},  // 1600 is no more than the range: to the top, which is the end
+        {45, true, -1280, 398},                          // in the last window: the end of the list
     };
     for (const auto& c : cases) {
         const RankPositionMove m = rankPositionMove(40.0 * (c.row - 1), 400, 2000);

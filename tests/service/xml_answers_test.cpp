@@ -12,8 +12,10 @@ namespace {
 
 TEST(XmlAnswers, TopListRowsInDocumentOrderWithRawTexts) {
     const auto rows = readTopList(
-        "<?xml version=\"1.0\"?>\n<anything month=\"x\">\n  <p p_id=\"42\" p_n=\"Ann &amp; Co\" r=\"1\" sc=\"0120\" t=\"5\" "
-        "st=\"2.5\" g=\"7\"/>\n  <q p_id=\"0\"/>\n  <p p_id=\"1234567\" p_n=\" B \" r=\"2\"/>\n <x><p p_id=\"9\"/></x></anything>");
+        "<?xml version=\"1.0\"?>\n<anything month=\"x\">\n  <p p_id=\"42\" p_n=\"Ann &amp; Co\" r=\"1\" sc=\"0120\" "
+        "t=\"5\" "
+        "st=\"2.5\" g=\"7\"/>\n  <q p_id=\"0\"/>\n  <p p_id=\"1234567\" p_n=\" B \" r=\"2\"/>\n <x><p "
+        "p_id=\"9\"/></x></anything>");
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 2u) << "only the root's p children";
     const TopListRow& a = (*rows)[0];
@@ -34,8 +36,8 @@ TEST(XmlAnswers, LongListIsReadWholeWithEveryNameIntact) {
     // Long enough that tags and multi-byte characters fall across the reader's slices.
     QByteArray body = "<ranking>";
     for (int i = 1; i <= 4000; ++i)
-        body += "<p p_id=\"" + QByteArray::number(i) + "\" p_n=\"Zo\xC3\xAB\xE2\x82\xAC" + QByteArray::number(i) + "\" r=\"" +
-                QByteArray::number(i) + "\"/>\n";
+        body += "<p p_id=\"" + QByteArray::number(i) + "\" p_n=\"Zo\xC3\xAB\xE2\x82\xAC" + QByteArray::number(i) +
+                "\" r=\"" + QByteArray::number(i) + "\"/>\n";
     body += "</ranking>";
     const auto rows = readTopList(body);
     ASSERT_TRUE(rows);
@@ -116,7 +118,8 @@ TEST(XmlAnswers, GameHistoryEntriesWithTheirFiveTexts) {
 
 TEST(XmlAnswers, OnlyTheFirstOfTwoSameNamedFieldsCounts) {
     const auto games = readGameHistory(
-        "<g><entry><score></score><score>9</score><stars>2<b>.5</b></stars></entry><entry><score>3</score></entry></g>");
+        "<g><entry><score></score><score>9</score><stars>2<b>.5</b></stars></entry><entry><score>3</score></entry></"
+        "g>");
     ASSERT_TRUE(games);
     ASSERT_EQ(games->size(), 2u);
     EXPECT_EQ((*games)[0].score, "") << "the first score, empty as it is";
@@ -187,8 +190,8 @@ TEST(XmlAnswers, MemoryStaysInProportionToTheBodyHoweverDeepItNests) {
         ASSERT_TRUE(growth.has_value()) << "the process's peak memory cannot be read here";
         EXPECT_TRUE(read) << c.what;
         // UTF-16 text is twice the bytes, and the parser holds a text while it reads it.
-        EXPECT_LT(*growth, kAllowedGrowth * c.body.size()) << c.what << ": " << *growth / (1 << 20) << " MB for a "
-                                               << c.body.size() / (1 << 20) << " MB body";
+        EXPECT_LT(*growth, kAllowedGrowth * c.body.size())
+            << c.what << ": " << *growth / (1 << 20) << " MB for a " << c.body.size() / (1 << 20) << " MB body";
     }
 }
 

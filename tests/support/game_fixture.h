@@ -11,9 +11,7 @@ namespace quorvel::test {
 
 class GameFixture : public ::testing::Test {
 protected:
-    GameFixture() {
-        GlobalData::reset();
-    }
+    GameFixture() { GlobalData::reset(); }
     ~GameFixture() override {
         t.runtime().shutdown();
         GlobalData::reset();

@@ -12,10 +12,16 @@ using quorvel::dev::GameDriver;
 
 namespace {
 
-const QStringList kSignInAndPlay = {
-    "tap skip_btn", "tap start_btn", "tap txt_username", "type txt_username demo@quorvel.test", "tap txt_password",
-    "type txt_password demo1234", "tap loginScreenLogin_btn", "idle", "expect-visible playerMenuScreen_mc",
-    "tap play_btn"};
+const QStringList kSignInAndPlay = {"tap skip_btn",
+                                    "tap start_btn",
+                                    "tap txt_username",
+                                    "type txt_username demo@quorvel.test",
+                                    "tap txt_password",
+                                    "type txt_password demo1234",
+                                    "tap loginScreenLogin_btn",
+                                    "idle",
+                                    "expect-visible playerMenuScreen_mc",
+                                    "tap play_btn"};
 
 TEST(DesktopTrack, WaitsForTheGpsTestWinsTheGameAndStartsOverWithEachRun) {
     const double trackStart = double(QDateTime(QDate(2025, 6, 1), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch());
@@ -40,8 +46,8 @@ TEST(DesktopTrack, WaitsForTheGpsTestWinsTheGameAndStartsOverWithEachRun) {
 
     // About twenty minutes of running: all five levels.
     ASSERT_TRUE(run({"wait 1400000", "expect-text levels_txt \"5 of 5\"", "wait 15000", "idle",
-                     "expect-visible shareScreen_mc", "tap no_btn", "wait 1000", "idle", "drag menuSlider_btn 240 300", "wait 600",
-                     "tap restartGame_btn", "idle", "expect-visible playerMenuScreen_mc"}));
+                     "expect-visible shareScreen_mc", "tap no_btn", "wait 1000", "idle", "drag menuSlider_btn 240 300",
+                     "wait 600", "tap restartGame_btn", "idle", "expect-visible playerMenuScreen_mc"}));
 
     heard.clear();
     ASSERT_TRUE(run({"wait 300000", "tap play_btn", "wait 12000", "expect-label menuScreen_mc withstop"}));

@@ -20,7 +20,8 @@ TEST(Driver, ReportsTheFailingLineAndUnknownCommands) {
     GameDriver e;
     EXPECT_FALSE(e.run({"jump around"}, {}));
     EXPECT_EQ(e.lastError(), "line 1: unknown command jump");
-    EXPECT_EQ(quorvel::dev::splitArguments(R"(type txt_username "a b" c)"), (QStringList{"type", "txt_username", "a b", "c"}));
+    EXPECT_EQ(quorvel::dev::splitArguments(R"(type txt_username "a b" c)"),
+              (QStringList{"type", "txt_username", "a b", "c"}));
 }
 
 TEST(Driver, RefusesToStartWithAGameServiceInClearText) {

@@ -9,19 +9,19 @@
 #include <functional>
 
 #include "platform/testing/scripted_random.h"
+#include "service/local_service.h"
 #include "service/protocol.h"
 #include "service/score_form.h"
 #include "service/service_answer.h"
 #include "service/xml_answers.h"
-#include "service/local_service.h"
 #include "support/case_name.h"
 #include "tools/lib/demo_data.h"
 #include "tools/lib/game_service.h"
 #include "tools/lib/tile_server.h"
 
 using namespace quorvel;
-using quorvel::dev::GameService;
 using quorvel::LocalTileServer;
+using quorvel::dev::GameService;
 using quorvel::testing::exchange;
 
 namespace {
@@ -160,15 +160,15 @@ QByteArray post(const QByteArray& path, const QByteArray& body, const QByteArray
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameServiceHostileInput,
     ::testing::Values(
-        HostileCase{"no request line", "\r\n\r\n", "400"},
-        HostileCase{"not HTTP", "HELLO THERE\r\n\r\n", "400"},
+        HostileCase{"no request line", "\r\n\r\n", "400"}, HostileCase{"not HTTP", "HELLO THERE\r\n\r\n", "400"},
         HostileCase{"HTTP/2 preface", "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n", "400"},
         HostileCase{"bare line feeds", "GET /tarvolin/tr.php5 HTTP/1.1\nHost: x\n\n\r\n\r\n", "400"},
         HostileCase{"header without colon", "GET / HTTP/1.1\r\nHost x\r\n\r\n", "400"},
         HostileCase{"huge header", "GET / HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n", "431"},
         HostileCase{"endless header", "GET / HTTP/1.1\r\nX: " + QByteArray(40000, 'a'), "431"},
         HostileCase{"post without length", "POST /tarvolin/ua.php HTTP/1.1\r\nHost: x\r\n\r\nvar1=a", "411"},
-        HostileCase{"chunked body", "POST /tarvolin/ua.php HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "501"},
+        HostileCase{"chunked body", "POST /tarvolin/ua.php HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+                    "501"},
         HostileCase{"negative length", "POST /tarvolin/ua.php HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "400"},
         HostileCase{"oversized body", "POST /tarvolin/ua.php HTTP/1.1\r\nContent-Length: 999999999\r\n\r\n", "413"},
         HostileCase{"two different lengths",
@@ -181,10 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"registration not wrapped", post("/tarvolin/ra.php5", "var1=%%%&var2=&var3=="), "400"},
         HostileCase{"profile of a non-number", "GET /tarvolin/pp.php5?var1=getprofile HTTP/1.1\r\n\r\n", "400"},
         HostileCase{"upload without boundary", post("/tarvolin/uploadpicture.php", "--x\r\n"), "400"},
-        HostileCase{"upload of broken multipart",
-                    post("/tarvolin/uploadpicture.php", "--b\r\nContent-Disposition: form-data; name=\"Filename\"\r\n\r\nx",
-                         "Content-Type: multipart/form-data; boundary=b\r\n"),
-                    "400"}),
+        HostileCase{
+            "upload of broken multipart",
+            post("/tarvolin/uploadpicture.php", "--b\r\nContent-Disposition: form-data; name=\"Filename\"\r\n\r\nx",
+                 "Content-Type: multipart/form-data; boundary=b\r\n"),
+            "400"}),
     quorvel::test::NameByWhat());
 
 // The tile server reads requests with the service's own reader, so it refuses alike.

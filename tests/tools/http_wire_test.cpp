@@ -16,7 +16,8 @@ QByteArray readAll(const QByteArray& bytes, qsizetype n) {
         for (;;) {
             const auto state = reader.poll();
             if (state == RequestReader::State::NeedMore) break;
-            if (state == RequestReader::State::Refused) return trail + "refused " + QByteArray::number(reader.refusalStatus());
+            if (state == RequestReader::State::Refused)
+                return trail + "refused " + QByteArray::number(reader.refusalStatus());
             const auto r = reader.take();
             trail += r.method + ' ' + r.target + ' ' + r.body + '\n';
         }

@@ -41,8 +41,8 @@ TEST(TileServer, TheTownHasBlocksStreetsParksAndWater) {
         for (int y = 0; y < area.height(); y += 2)
             for (int x = 0; x < area.width(); x += 2) ++count[kindOf(area.pixel(x, y))];
         const double all = double(area.width() / 2 * area.height() / 2);
-        for (auto [kind, name] : {std::pair{Kind::Water, "water"}, {Kind::Park, "park"}, {Kind::Street, "street"},
-                                  {Kind::Built, "blocks"}})
+        for (auto [kind, name] :
+             {std::pair{Kind::Water, "water"}, {Kind::Park, "park"}, {Kind::Street, "street"}, {Kind::Built, "blocks"}})
             EXPECT_GT(count[kind] / all, 0.005) << name << " at zoom " << z;
     }
 }

@@ -138,10 +138,20 @@ double fixCost(GameDriver& d, double& lat, double dlat, int n, int everyMs) {
     return total / n;
 }
 
-const QStringList kSignInAndPlay = {
-    "local-service", "local-tiles", "start", "tap skip_btn", "tap start_btn", "tap txt_username",
-    "type txt_username demo@quorvel.test", "tap txt_password", "type txt_password demo1234",
-    "tap loginScreenLogin_btn", "idle", "tap play_btn", "fixes 41.3833 2.1393 8 3.1 0.00003 0 10 1000", "idle"};
+const QStringList kSignInAndPlay = {"local-service",
+                                    "local-tiles",
+                                    "start",
+                                    "tap skip_btn",
+                                    "tap start_btn",
+                                    "tap txt_username",
+                                    "type txt_username demo@quorvel.test",
+                                    "tap txt_password",
+                                    "type txt_password demo1234",
+                                    "tap loginScreenLogin_btn",
+                                    "idle",
+                                    "tap play_btn",
+                                    "fixes 41.3833 2.1393 8 3.1 0.00003 0 10 1000",
+                                    "idle"};
 
 // A fix late in a long level costs what one early in it costs: back and forth inside level 1's
 // inner ring, all at one moment so the countdown never runs out; the tweens are stepped as a
@@ -154,7 +164,9 @@ int fixRatio(int crumbs) {
         QElapsedTimer t;
         t.start();
         for (int k = 0; k < n; ++k, ++i) {
-            d.command(QString("fix %1 %2 10 2.5").arg(41.3833 + 0.0001 * (i % 3), 0, 'f', 7).arg(2.1393 + 0.0001 * (i % 2), 0, 'f', 7));
+            d.command(QString("fix %1 %2 10 2.5")
+                          .arg(41.3833 + 0.0001 * (i % 3), 0, 'f', 7)
+                          .arg(2.1393 + 0.0001 * (i % 2), 0, 'f', 7));
             d.runtime().runtime().tweens().step(d.runtime().scheduler().now());
         }
         return double(t.nsecsElapsed()) / 1e6 / n;
@@ -203,7 +215,8 @@ int growth() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     int frames = 200, crumbs = 1200;
     for (const QString& a : app.arguments().mid(1)) {
@@ -227,9 +240,7 @@ int main(int argc, char** argv) {
     report(d, "player menu + top list", frames);
 
     // GPS test, then levels 1 to 4 quickly, then a long level 5 with many breadcrumbs.
-    if (!run(d, {"tap play_btn", "fixes 41.3833 2.1393 8 3.1 0.00003 0 10 1000", "idle",
-                 "idle"}))
-        return 1;
+    if (!run(d, {"tap play_btn", "fixes 41.3833 2.1393 8 3.1 0.00003 0 10 1000", "idle", "idle"})) return 1;
     // Levels 1 to 4 at 55 m a fix, until the fourth is done.
     double lat = 41.3836;
     for (int i = 0; i < 200; ++i) {
@@ -254,7 +265,9 @@ int main(int argc, char** argv) {
 
     if (!run(d, {"tap zoom_btn", "wait 1000", "idle"})) return 1;
     report(d, "run, zoomed on the star", frames);
-    if (!run(d, {"tap zoom_btn", "wait 1000", "drag menuSlider_btn 240 300", "wait 600", "tap stopGame_btn", "idle", "wait 8000", "idle"})) return 1;
+    if (!run(d, {"tap zoom_btn", "wait 1000", "drag menuSlider_btn 240 300", "wait 600", "tap stopGame_btn", "idle",
+                 "wait 8000", "idle"}))
+        return 1;
     report(d, "result screen", frames);
     if (!run(d, {"expect-visible shareScreen_mc", "tap no_btn", "wait 1000", "idle", "wait 2000", "idle",
                  "expect-visible myRankScreen_mc"}))

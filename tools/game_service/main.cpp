@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     std::fprintf(stdout, "Demo login: %s / %s (player %s)\n", quorvel::dev::kDemoEmail, quorvel::dev::kDemoPassword,
                  quorvel::dev::kDemoName);
     if (quirks.expireLogins) std::fprintf(stdout, "Every login is answered \"expired\"\n");
-    if (quirks.looseForms) std::fprintf(stdout, "URL-encoded answers carry stray \"&\", a lone \"%%\" and a byte that is no UTF-8\n");
+    if (quirks.looseForms)
+        std::fprintf(stdout, "URL-encoded answers carry stray \"&\", a lone \"%%\" and a byte that is no UTF-8\n");
     if (quirks.xmlErrorPage) std::fprintf(stdout, "Top list and game history answer with a broken error page\n");
     std::fflush(stdout);
     return app.exec();

@@ -4,6 +4,7 @@
 // that keeps a frame clock pays).
 //   idle_bench [--seconds=N]          (tools/idle_bench.sh builds and runs it)
 //   idle_bench --floor                the bare window itself
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
-#include <unistd.h>
 
 #include "platform/display/stage.h"
 #include "tools/lib/game_driver.h"

@@ -48,8 +48,10 @@ QByteArray demoMapPicture(int seed, int level) {
     // completed, and the last one of a lost run stopping half-way.
     std::mt19937 rng(std::uint32_t(seed) * 2654435761u + 17);
     const QPointF town = worldPixel18(kTownLat, kTownLng);
-    QPointF at(std::round(town.x() / kBlock + int(rng() % 9) - 4) * kBlock, std::round(town.y() / kBlock + int(rng() % 7) - 3) * kBlock);
-    const double metresPerPixel = 156543.03392 * std::cos(kTownLat * std::numbers::pi / 180) / std::ldexp(1.0, kPlanZoom);
+    QPointF at(std::round(town.x() / kBlock + int(rng() % 9) - 4) * kBlock,
+               std::round(town.y() / kBlock + int(rng() % 7) - 3) * kBlock);
+    const double metresPerPixel =
+        156543.03392 * std::cos(kTownLat * std::numbers::pi / 180) / std::ldexp(1.0, kPlanZoom);
     struct Leg {
         int level;
         std::vector<QPointF> points;
@@ -96,7 +98,8 @@ QByteArray demoMapPicture(int seed, int level) {
     const QPointF corner = box.center() / scale - QPointF(240, 240);
     auto screen = [&](QPointF u) { return u / scale - corner; };
     for (const auto& leg : legs) {
-        const QString crumb = QStringLiteral("crumb_%1.svg").arg(QString::fromLatin1(LevelTable::row(leg.level).breadcrumbFrame));
+        const QString crumb =
+            QStringLiteral("crumb_%1.svg").arg(QString::fromLatin1(LevelTable::row(leg.level).breadcrumbFrame));
         for (std::size_t i = 1; i < leg.points.size(); ++i) {
             const QPointF a = screen(leg.points[i - 1]), b = screen(leg.points[i]);
             const int n = std::max(1, int(std::hypot(b.x() - a.x(), b.y() - a.y()) / 9));
@@ -115,7 +118,7 @@ QByteArray demoMapPicture(int seed, int level) {
 void seedDemoData(GameService& service) {
     const QString month = service.monthKey();
     const qint64 demo = service.addAccount(kDemoName, kDemoEmail, kDemoPassword);
-    const char* names[] = {"SwiftFox", "TrailHawk", "NightOwl", "RiverRun", "StoneStep", "GreenMile",
+    const char* names[] = {"SwiftFox",  "TrailHawk", "NightOwl", "RiverRun",  "StoneStep", "GreenMile",
                            "LoopQueen", "HillClimb", "CityDash", "ParkPacer", "FogRunner"};
     int seed = 0;
     auto addGame = [&](qint64 player, int day, qint64 score, int level, int stars) {

@@ -11,10 +11,10 @@
 #include "core/global_data.h"
 #include "platform/display/text_field.h"
 #include "platform/location/nmea_replay_source.h"
+#include "platform/timeline/movie_clip.h"
 #include "tools/lib/demo_data.h"
 #include "tools/lib/game_service.h"
 #include "tools/lib/tile_server.h"
-#include "platform/timeline/movie_clip.h"
 
 namespace quorvel::dev {
 
@@ -86,7 +86,9 @@ bool GameDriver::run(const QStringList& lines, std::function<void(const QString&
 
 namespace {
 
-bool onStagePoint(QPointF p) { return p.x() >= 0 && p.y() >= 0 && p.x() < qv::Stage::kWidth && p.y() < qv::Stage::kHeight; }
+bool onStagePoint(QPointF p) {
+    return p.x() >= 0 && p.y() >= 0 && p.x() < qv::Stage::kWidth && p.y() < qv::Stage::kHeight;
+}
 
 bool visibleOnStage(const qv::DisplayObject* o) {
     if (!o->onStage()) return false;
@@ -238,7 +240,8 @@ bool GameDriver::command(const QString& line) {
             v[i] = number(i + 1, k);
             ok = ok && k;
         }
-        if (!need(8) || !ok || v[6] < 0 || v[6] > 100000 || v[7] < 1) return fail("fixes LAT LON ACC SPEED DLAT DLON N EVERY_MS");
+        if (!need(8) || !ok || v[6] < 0 || v[6] > 100000 || v[7] < 1)
+            return fail("fixes LAT LON ACC SPEED DLAT DLON N EVERY_MS");
         for (int i = 0; i < int(v[6]); ++i) {
             t_->advance(qv::Millis(v[7]));
             deliver(v[0] + v[4] * i, v[1] + v[5] * i, v[2], v[3]);
@@ -250,7 +253,8 @@ bool GameDriver::command(const QString& line) {
         if (GlobalData::geo) return fail("nmea must come before start");
         QString path = a[1];
         if (QFileInfo(path).isRelative() && !baseDir_.isEmpty()) path = QDir(baseDir_).absoluteFilePath(path);
-        auto provider = std::make_unique<qv::NmeaReplayProvider>(path, qv::NmeaClock::Scheduler, qv::ReplayStart::OnRestart);
+        auto provider =
+            std::make_unique<qv::NmeaReplayProvider>(path, qv::NmeaClock::Scheduler, qv::ReplayStart::OnRestart);
         if (!provider->supported()) return fail("cannot read track " + path);
         t_->runtime().setLocation(std::move(provider));
         return true;
@@ -360,7 +364,8 @@ bool GameDriver::command(const QString& line) {
         if (!need(2)) return fail("expect-label NAME LABEL");
         auto* mc = dynamic_cast<qv::MovieClip*>(find(a[1]));
         if (!mc) return fail("no visible clip " + a[1]);
-        if (mc->currentLabel() != a[2]) return fail(a[1] + " is on \"" + mc->currentLabel() + "\", not \"" + a[2] + "\"");
+        if (mc->currentLabel() != a[2])
+            return fail(a[1] + " is on \"" + mc->currentLabel() + "\", not \"" + a[2] + "\"");
         return true;
     }
     if (cmd == "expect-visible") {

@@ -378,9 +378,9 @@ GameService::Answer GameService::route(const WireRequest& r) {
         return exchange == QLatin1String(script::kTopList) ? topList() : profile(r);
     }
     static const std::map<QString, Answer (GameService::*)(const WireRequest&)> posts = {
-        {script::kLogin, &GameService::login},           {script::kRegistration, &GameService::registration},
-        {script::kRecovery, &GameService::recovery},     {script::kOwnStanding, &GameService::ownStanding},
-        {script::kScore, &GameService::score},           {script::kUpload, &GameService::upload},
+        {script::kLogin, &GameService::login},       {script::kRegistration, &GameService::registration},
+        {script::kRecovery, &GameService::recovery}, {script::kOwnStanding, &GameService::ownStanding},
+        {script::kScore, &GameService::score},       {script::kUpload, &GameService::upload},
     };
     const auto it = posts.find(exchange);
     if (it == posts.end()) return refused(404);
@@ -423,9 +423,11 @@ GameService::Answer GameService::registration(const WireRequest& r) {
     if (!lettersAndDigits(name, 32) || !lettersAndDigits(password, 64)) return refused(400);
     if (!plausibleEmail(email)) return urlEncoded({{"resultRegistration", code::kEmailInvalid}});
     for (const auto& a : accounts_)
-        if (a.email.compare(email, Qt::CaseInsensitive) == 0) return urlEncoded({{"resultRegistration", code::kEmailExists}});
+        if (a.email.compare(email, Qt::CaseInsensitive) == 0)
+            return urlEncoded({{"resultRegistration", code::kEmailExists}});
     for (const auto& a : accounts_)
-        if (a.name.compare(name, Qt::CaseInsensitive) == 0) return urlEncoded({{"resultRegistration", code::kNameExists}});
+        if (a.name.compare(name, Qt::CaseInsensitive) == 0)
+            return urlEncoded({{"resultRegistration", code::kNameExists}});
     addAccount(name, email, password);
     return urlEncoded({{"resultRegistration", code::kCreated}, {"resultMonth", monthName()}});
 }
@@ -523,7 +525,8 @@ GameService::Answer GameService::profile(const WireRequest& r) {
             for (const auto& g : games_)
                 if (g.playerId == a->id) mine.push_back(&g);
         // Newest first; games of the same second keep the order they came in, newest first too.
-        std::stable_sort(mine.begin(), mine.end(), [](const Game* x, const Game* y) { return x->dateCreated > y->dateCreated; });
+        std::stable_sort(mine.begin(), mine.end(),
+                         [](const Game* x, const Game* y) { return x->dateCreated > y->dateCreated; });
         std::vector<const Game*> ordered;
         for (size_t i = 0; i < mine.size();) {
             size_t j = i;
@@ -609,7 +612,8 @@ GameService::Answer GameService::upload(const WireRequest& r) {
     if (!fileData->content.startsWith("\xFF\xD8\xFF")) return refused(400);
     // Only the picture of a run the service took, and only once: nobody overwrites a stored map.
     const QString pictureKey = name.chopped(4);
-    const bool known = std::any_of(games_.begin(), games_.end(), [&](const Game& g) { return g.pictureKey == pictureKey; });
+    const bool known =
+        std::any_of(games_.begin(), games_.end(), [&](const Game& g) { return g.pictureKey == pictureKey; });
     if (!known || pictures_.count(name)) return refused(403);
     pictures_[name] = {fileData->content, {}};
     return urlEncoded({{"resultUpload", "stored"}});
@@ -617,7 +621,8 @@ GameService::Answer GameService::upload(const WireRequest& r) {
 
 GameService::Answer GameService::storedPicture(const QByteArray& fileName) {
     const QString name = QString::fromLatin1(fileName);
-    if (!isPictureFileName(name) && !QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{1,80}\\.jpg$")).match(name).hasMatch())
+    if (!isPictureFileName(name) &&
+        !QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{1,80}\\.jpg$")).match(name).hasMatch())
         return refused(404);
     const auto it = pictures_.find(name);
     if (it == pictures_.end()) return refused(404);

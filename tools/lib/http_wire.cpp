@@ -27,8 +27,8 @@ bool isToken(const QByteArray& s) {
     if (s.isEmpty()) return false;
     for (const char c : s) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_' || c == '.' || c == '!' || c == '#' || c == '$' || c == '%' || c == '&' ||
-                        c == '\'' || c == '*' || c == '+' || c == '^' || c == '`' || c == '|' || c == '~';
+                        c == '_' || c == '.' || c == '!' || c == '#' || c == '$' || c == '%' || c == '&' || c == '\'' ||
+                        c == '*' || c == '+' || c == '^' || c == '`' || c == '|' || c == '~';
         if (!ok) return false;
     }
     return true;
@@ -84,7 +84,8 @@ RequestReader::State RequestReader::poll() {
     qsizetype length = 0;
     // Two different lengths leave no telling where this request ends and the next begins.
     for (const auto& [k, v] : r.headers)
-        if (k.compare("Content-Length", Qt::CaseInsensitive) == 0 && v != r.header("Content-Length")) return refuse(400);
+        if (k.compare("Content-Length", Qt::CaseInsensitive) == 0 && v != r.header("Content-Length"))
+            return refuse(400);
     if (const auto cl = r.header("Content-Length")) {
         bool ok = false;
         const qlonglong n = cl->toLongLong(&ok);

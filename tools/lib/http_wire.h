@@ -14,11 +14,11 @@
 namespace quorvel::dev {
 
 struct WireRequest {
-    QByteArray raw;      // every byte of the request as it came: request line, headers, body
-    QByteArray method;   // "GET", "POST"
-    QByteArray target;   // as sent: path and query
-    QByteArray path;     // before "?"
-    QByteArray query;    // after "?", without it
+    QByteArray raw;     // every byte of the request as it came: request line, headers, body
+    QByteArray method;  // "GET", "POST"
+    QByteArray target;  // as sent: path and query
+    QByteArray path;    // before "?"
+    QByteArray query;   // after "?", without it
     std::vector<std::pair<QByteArray, QByteArray>> headers;  // in order, names as sent
     QByteArray body;
 

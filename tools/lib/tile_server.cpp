@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include <QBuffer>
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,7 +22,7 @@ constexpr int kTile = 256;
 // The plan of the town, in world pixels at the plan zoom.
 constexpr int kPlanZoom = LocalTileServer::kPlanZoom;
 constexpr double kBlock = LocalTileServer::kBlock;  // street to street
-constexpr qint64 kAvenueEvery = 5;      // every fifth street is an avenue
+constexpr qint64 kAvenueEvery = 5;                  // every fifth street is an avenue
 constexpr double kMinorWidth = 16;
 constexpr double kAvenueWidth = 30;
 constexpr double kBoulevardWidth = 46;  // every fifth avenue
@@ -68,9 +68,11 @@ bool bigPark(qint64 cx, qint64 cy, QRectF& park) {
     const quint32 h = mix(cx * 101 + 11, cy * 37 + 5);
     if (h % 3 != 0) return false;
     const int w = 2 + int((h >> 3) % 2), hgt = 2;
-    const int ox = 1 + int((h >> 5) % (kAvenueEvery - 1 - w + 1)), oy = 1 + int((h >> 7) % (kAvenueEvery - 1 - hgt + 1));
+    const int ox = 1 + int((h >> 5) % (kAvenueEvery - 1 - w + 1)),
+              oy = 1 + int((h >> 7) % (kAvenueEvery - 1 - hgt + 1));
     const double x = double(cx * kAvenueEvery + ox) * kBlock, y = double(cy * kAvenueEvery + oy) * kBlock;
-    park = QRectF(x + kMinorWidth / 2 + 4, y + kMinorWidth / 2 + 4, w * kBlock - kMinorWidth - 8, hgt * kBlock - kMinorWidth - 8);
+    park = QRectF(x + kMinorWidth / 2 + 4, y + kMinorWidth / 2 + 4, w * kBlock - kMinorWidth - 8,
+                  hgt * kBlock - kMinorWidth - 8);
     return true;
 }
 
@@ -116,8 +118,7 @@ void LocalTileServer::onData(QTcpSocket* s) {
     if (state == dev::RequestReader::State::NeedMore) return;
     if (state == dev::RequestReader::State::Refused)
         s->write(response(reader.refusalStatus(), "text/plain", dev::statusText(reader.refusalStatus()) + "\n"));
-    else
-        s->write(answer(reader.take()));
+    else s->write(answer(reader.take()));
     readers_.erase(s);
     s->disconnectFromHost();
 }
@@ -157,11 +158,13 @@ QImage LocalTileServer::drawTile(int z, int x, int y, bool labels) {
     img.fill(kLand);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const double s = std::ldexp(1.0, kPlanZoom - z);   // plan units per tile pixel
+    const double s = std::ldexp(1.0, kPlanZoom - z);  // plan units per tile pixel
     const double u0x = double(x) * kTile * s, u0y = double(y) * kTile * s;
     const double span = kTile * s;
     auto px = [&](double ux, double uy) { return QPointF((ux - u0x) / s, (uy - u0y) / s); };
-    auto rectOf = [&](double ux, double uy, double uw, double uh) { return QRectF(px(ux, uy), QSizeF(uw / s, uh / s)); };
+    auto rectOf = [&](double ux, double uy, double uw, double uh) {
+        return QRectF(px(ux, uy), QSizeF(uw / s, uh / s));
+    };
     const qint64 bx0 = qint64(std::floor(u0x / kBlock)) - 1, bx1 = qint64(std::floor((u0x + span) / kBlock)) + 1;
     const qint64 by0 = qint64(std::floor(u0y / kBlock)) - 1, by1 = qint64(std::floor((u0y + span) / kBlock)) + 1;
     p.setPen(Qt::NoPen);
@@ -215,7 +218,8 @@ QImage LocalTileServer::drawTile(int z, int x, int y, bool labels) {
                     const bool boulevard = i % (kAvenueEvery * kAvenueEvery) == 0;
                     const double width = (boulevard ? kBoulevardWidth : avenue ? kAvenueWidth : kMinorWidth) / s;
                     if (width < (avenue ? 0.9 : 1.6)) continue;
-                    const double w = std::max(width, boulevard ? 2.6 : 1.2) + (pass == 0 ? std::clamp(width * 0.25, 0.6, 2.5) : 0);
+                    const double w =
+                        std::max(width, boulevard ? 2.6 : 1.2) + (pass == 0 ? std::clamp(width * 0.25, 0.6, 2.5) : 0);
                     QColor c = pass == 0 ? (avenue ? kAvenueEdge : kStreetEdge) : (avenue ? kAvenue : kStreet);
                     p.setPen(QPen(c, w, Qt::SolidLine, Qt::FlatCap));
                     const double at = (double(i) * kBlock - (axis == 0 ? u0x : u0y)) / s;
@@ -237,8 +241,8 @@ QImage LocalTileServer::drawTile(int z, int x, int y, bool labels) {
             const QRectF r = rectOf(park.x(), park.y(), park.width(), park.height());
             p.drawRoundedRect(r, 6 / s + 1, 6 / s + 1);
             p.setBrush(kWater);
-            const QRectF pond = rectOf(park.x() + park.width() * 0.55, park.y() + park.height() * 0.25, park.width() * 0.3,
-                                       park.height() * 0.4);
+            const QRectF pond = rectOf(park.x() + park.width() * 0.55, park.y() + park.height() * 0.25,
+                                       park.width() * 0.3, park.height() * 0.4);
             p.drawEllipse(pond);
             if (z >= 16) {
                 p.setPen(QPen(kPath, std::max(1.0, 5 / s), Qt::DashLine));

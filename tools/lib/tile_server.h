@@ -11,8 +11,8 @@
 #include <QImage>
 #include <QObject>
 #include <QPointF>
-#include <QSize>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <tuple>
@@ -51,7 +51,10 @@ public:
     QString lastKey() const { return lastKey_; }
 
     // Tiles carry their z/x/y name and edge from now on (off unless asked for).
-    void setDebugLabels(bool on) { labels_ = on; pngs_.clear(); }
+    void setDebugLabels(bool on) {
+        labels_ = on;
+        pngs_.clear();
+    }
 
     // The picture served for a tile.
     static QImage drawTile(int z, int x, int y, bool labels = false);

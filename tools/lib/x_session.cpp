@@ -149,8 +149,9 @@ bool XSession::launch(const QString& path, const QStringList& args, const QStrin
     app_.start(path, args);
     if (!app_.waitForStarted(10000)) return failed("cannot start " + path);
     const bool shown = pollFor(60000, [&] {
-        const QStringList ids = QString::fromUtf8(tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}))
-                                    .split('\n', Qt::SkipEmptyParts);
+        const QStringList ids =
+            QString::fromUtf8(tool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"}))
+                .split('\n', Qt::SkipEmptyParts);
         if (!ids.isEmpty()) window_ = ids.first();
         return !window_.isEmpty();
     });
@@ -158,12 +159,12 @@ bool XSession::launch(const QString& path, const QStringList& args, const QStrin
 }
 
 bool XSession::launchGame(const QString& locationSource, const QStringList& extra) {
-    return launch(program("quorvel"),
-                  QStringList{"--serverBaseAddress=" + serviceAddress_, "--webSiteAddress=" + serviceAddress_,
-                              "--mapTileAddress=" + tileTemplate_, "--mapTileCache=none",
-                              "--locationSource=" + locationSource} +
-                      extra,
-                  "Quorvel");
+    return launch(
+        program("quorvel"),
+        QStringList{"--serverBaseAddress=" + serviceAddress_, "--webSiteAddress=" + serviceAddress_,
+                    "--mapTileAddress=" + tileTemplate_, "--mapTileCache=none", "--locationSource=" + locationSource} +
+            extra,
+        "Quorvel");
 }
 
 QByteArray XSession::tool(const QString& name, const QStringList& args) {
@@ -192,7 +193,8 @@ QImage XSession::capture() {
 bool XSession::click(QPointF stagePoint) {
     // Only the window's size is needed, not its pixels.
     QSize size;
-    for (const QString& line : QString::fromUtf8(tool("xdotool", {"getwindowgeometry", "--shell", window_})).split('\n')) {
+    for (const QString& line :
+         QString::fromUtf8(tool("xdotool", {"getwindowgeometry", "--shell", window_})).split('\n')) {
         if (line.startsWith("WIDTH=")) size.setWidth(line.mid(6).toInt());
         if (line.startsWith("HEIGHT=")) size.setHeight(line.mid(7).toInt());
     }

@@ -35,8 +35,7 @@ public:
     std::vector<uint> released;
 };
 
-template <class F>
-bool pumpUntil(TestRuntime& t, F done) {
+template <class F> bool pumpUntil(TestRuntime& t, F done) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < 5000) t.pumpEvents(10);
@@ -49,7 +48,8 @@ bool sessionBusFreeOfScreenSavers() {
 }
 
 TEST(ScreenSaverInhibitor, HoldsAnInhibitionWhileItLivesAndGivesItBack) {
-    if (!sessionBusFreeOfScreenSavers()) GTEST_SKIP() << "needs a session bus without a screen saver (tools/test.sh runs one)";
+    if (!sessionBusFreeOfScreenSavers())
+        GTEST_SKIP() << "needs a session bus without a screen saver (tools/test.sh runs one)";
     TestRuntime t;
     // The service lives on a connection of its own, as another program's would.
     QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-screen-saver");

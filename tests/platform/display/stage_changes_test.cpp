@@ -71,7 +71,12 @@ TEST(StageChanges, AStillStageNeedsNoNewPictureAndEachKindOfChangeAsksForOne) {
     };
     const Case cases[] = {
         {"nothing but time", [](Still& s) { s.t.advance(1000); }, false},
-        {"a property set to its value", [](Still& s) { s.shape->setX(0); s.shape->setAlpha(1); }, false},
+        {"a property set to its value",
+         [](Still& s) {
+             s.shape->setX(0);
+             s.shape->setAlpha(1);
+         },
+         false},
         {"x", [](Still& s) { s.shape->setX(3); }, true},
         {"scale", [](Still& s) { s.holder->setScale(2); }, true},
         {"turn", [](Still& s) { s.shape->setRotationY(20); }, true},
@@ -83,9 +88,27 @@ TEST(StageChanges, AStillStageNeedsNoNewPictureAndEachKindOfChangeAsksForOne) {
         {"a child added", [](Still& s) { s.holder->addChild(box()); }, true},
         {"a child removed", [](Still& s) { s.holder->removeChild(s.shape); }, true},
         {"a child moved down", [](Still& s) { s.holder->addChildAt(s.text, 0); }, true},
-        {"a tween", [](Still& s) { s.t.runtime().tweens().to(s.shape, 500, TweenTo().withY(50)); s.t.advance(100); }, true},
-        {"a hidden object's change", [](Still& s) { s.holder->setVisible(false); s.shown = DisplayObject::takeDrawEpoch(); s.shape->setX(9); s.text->setText("x"); }, false},
-        {"an object off stage", [](Still&) { auto off = std::make_shared<Sprite>(); off->addChild(box()); off->setX(4); }, false},
+        {"a tween",
+         [](Still& s) {
+             s.t.runtime().tweens().to(s.shape, 500, TweenTo().withY(50));
+             s.t.advance(100);
+         },
+         true},
+        {"a hidden object's change",
+         [](Still& s) {
+             s.holder->setVisible(false);
+             s.shown = DisplayObject::takeDrawEpoch();
+             s.shape->setX(9);
+             s.text->setText("x");
+         },
+         false},
+        {"an object off stage",
+         [](Still&) {
+             auto off = std::make_shared<Sprite>();
+             off->addChild(box());
+             off->setX(4);
+         },
+         false},
     };
     for (const auto& c : cases) {
         Still s;

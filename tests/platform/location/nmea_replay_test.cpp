@@ -192,7 +192,8 @@ TEST(NmeaReplayTest, SlowAndFastTracksHaveTheirSpeeds) {
         const char* file;
         double speed;
     };
-    for (const Case c : {Case{"walk_too_slow.nmea", 0.8}, Case{"car_too_fast.nmea", 12.0}, Case{"level1_run.nmea", 3.0}}) {
+    for (const Case c :
+         {Case{"walk_too_slow.nmea", 0.8}, Case{"car_too_fast.nmea", 12.0}, Case{"level1_run.nmea", 3.0}}) {
         TestRuntime t;
         NmeaReplaySource src(trackFile(c.file), NmeaClock::Scheduler);
         Listener l;
@@ -222,9 +223,9 @@ TEST(NmeaReplayTest, GarbageInTheLogIsSkipped) {
     QByteArray log;
     log += "\x01\x02\xff garbage\r\n";
     log += "$GPRMC,101500.00,A,4122.99800,N,00208.35800,E,5.832,0.0,020625,,,A*00\r\n";  // bad checksum
-    log += "$GPGGA,101500.00,41\r\n";                                                      // cut short
-    log += QByteArray(5000, 'x') + "\r\n";                                                 // overlong line
-    log += nmea("GPRMC,101501.00,V,,,,,,,020625,,,N");                                    // no fix
+    log += "$GPGGA,101500.00,41\r\n";                                                    // cut short
+    log += QByteArray(5000, 'x') + "\r\n";                                               // overlong line
+    log += nmea("GPRMC,101501.00,V,,,,,,,020625,,,N");                                   // no fix
     log += nmea("GPRMC,101502.00,A,4122.99800,N,00208.35800,E,5.832,0.0,020625,,,A");
     log += nmea("GPGGA,101502.00,4122.99800,N,00208.35800,E,1,08,1.00,12.0,M,49.5,M,,");
     log += "$GPGGA,99,,,,,,,,,,\r\n";
@@ -247,7 +248,8 @@ TEST(NmeaReplayTest, ProviderFromSetting) {
     ASSERT_NE(missing, nullptr);
     EXPECT_FALSE(missing->supported());
 
-    auto replay = makeLocationProvider("nmea:" + QString(QV_SOURCE_DIR) + "/tests/data/level1_run.nmea", NmeaClock::Scheduler);
+    auto replay =
+        makeLocationProvider("nmea:" + QString(QV_SOURCE_DIR) + "/tests/data/level1_run.nmea", NmeaClock::Scheduler);
     ASSERT_NE(replay, nullptr);
     EXPECT_TRUE(replay->supported());
     auto src = replay->create();
@@ -319,7 +321,8 @@ TEST(NmeaReplayTest, QtSimulationFixOnItsWayWhenRestartedIsDropped) {
     // Qt reads the next epoch, but the game's loop has not yet handed it on when the run restarts.
     QElapsedTimer waited;
     waited.start();
-    while (!t.scheduler().hasDeferred() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!t.scheduler().hasDeferred() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_TRUE(t.scheduler().hasDeferred());
     ASSERT_EQ(l.fixes.size(), 1u);
     l.fixes.clear();

@@ -27,7 +27,7 @@ class HostileTileServer {
 public:
     enum class Mode { Endless, DeclaredHuge, Silent, Redirect };
     Mode mode = Mode::Silent;
-    QByteArray location;  // Redirect: where to
+    QByteArray location;                                    // Redirect: where to
     static constexpr qint64 kMaxSent = 64LL * 1024 * 1024;  // keeps an endless answer finite
 
     HostileTileServer() {
@@ -67,7 +67,8 @@ private:
         switch (mode) {
         case Mode::Silent: return;
         case Mode::Redirect:
-            s->write("HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            s->write("HTTP/1.1 302 Found\r\nLocation: " + location +
+                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             s->disconnectFromHost();
             return;
         case Mode::DeclaredHuge:

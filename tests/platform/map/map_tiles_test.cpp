@@ -56,7 +56,8 @@ protected:
         const QRgb shown = img.pixelColor(at + offset).rgb();
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (tile.valid(inTile + QPoint(dx, dy)) && tile.pixelColor(inTile + QPoint(dx, dy)).rgb() == shown) return true;
+                if (tile.valid(inTile + QPoint(dx, dy)) && tile.pixelColor(inTile + QPoint(dx, dy)).rgb() == shown)
+                    return true;
         return false;
     }
 

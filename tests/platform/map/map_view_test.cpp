@@ -35,14 +35,11 @@ TEST(MapViewTest, CoordinatesAreRoundedToNearestAndTheCentreDown) {
         double in, made, centre;
     };
     const Case cases[] = {
-        {41.3833, 41.3833, 41.3833},              // already 6 decimals: kept by both
-        {2.1393, 2.1393, 2.1393},
-        {41.38330049, 41.3833, 41.3833},
-        {41.3833006, 41.383301, 41.3833},         // nearest up, centre down
-        {41.3832999, 41.3833, 41.383299},
-        {-2.1393004, -2.1393, -2.139301},         // down is towards the lower value
-        {-2.1393006, -2.139301, -2.139301},
-        {0.0000005001, 0.000001, 0.0},
+        {41.3833, 41.3833, 41.3833},  // already 6 decimals: kept by both
+        {2.1393, 2.1393, 2.1393},           {41.38330049, 41.3833, 41.3833},
+        {41.3833006, 41.383301, 41.3833},                                      // nearest up, centre down
+        {41.3832999, 41.3833, 41.383299},   {-2.1393004, -2.1393, -2.139301},  // down is towards the lower value
+        {-2.1393006, -2.139301, -2.139301}, {0.0000005001, 0.000001, 0.0},
     };
     TestRuntime t;
     for (const Case& c : cases) {
@@ -103,7 +100,8 @@ TEST(MapViewTest, MarkerIsCentredOnItsPixelAtAFixedSize) {
 TEST(MapViewTest, StackingRulesForAddingAndRemovingShapes) {
     TestRuntime t;
     auto v = centredView();
-    auto o1 = std::make_shared<RectangleOverlay>(LatLng::make(41.384, 2.139), LatLng::make(41.383, 2.140), RectangleOverlay::Style{});
+    auto o1 = std::make_shared<RectangleOverlay>(LatLng::make(41.384, 2.139), LatLng::make(41.383, 2.140),
+                                                 RectangleOverlay::Style{});
     auto o2 = std::make_shared<LineOverlay>(coordinatesFromText("41.3833,2.1393,41.3837,2.1393"), 4, Qt::red, 1);
     auto m1 = std::make_shared<ImageMarker>(LatLng::make(kStartLat, kStartLng), box(10, 10, Qt::red));
     auto m2 = std::make_shared<ImageMarker>(LatLng::make(kStartLat, kStartLng), box(10, 10, Qt::green));
@@ -220,7 +218,7 @@ TEST(MapViewTest, DrawsOverlaysAboveTilesAndMarkersAboveOverlaysClippedToTheView
     v->addShape(low);
     low->object()->setY(460);  // as if its coordinate lay on the edge
     QImage img = Renderer::renderToImage(*holder, 480, 520, Qt::white);
-    EXPECT_EQ(at(img, 240, 240), QColor(0, 0, 255));                      // marker over the square
+    EXPECT_EQ(at(img, 240, 240), QColor(0, 0, 255));  // marker over the square
     const QPointF inRect = v->pixelOf(LatLng::make(kStartLat + 0.0002, kStartLng - 0.0002));
     EXPECT_EQ(at(img, int(inRect.x()), int(inRect.y())), QColor(255, 0, 0));
     const QPointF lineMid = (v->pixelOf(LatLng::make(kStartLat, kStartLng)) + v->pixelOf(south)) / 2;
@@ -300,7 +298,8 @@ TEST(MapViewTest, CoordinatesThatAreNoPlaceChangeNothingAndDrawNothing) {
     auto v = centredView();
     const LatLng before = v->center();
     const double nan = std::nan(""), inf = INFINITY;
-    for (LatLng bad : {LatLng{nan, 2}, LatLng{41, nan}, LatLng{inf, 2}, LatLng{41, -inf}, LatLng{91, 2}, LatLng{41, 1e300}}) {
+    for (LatLng bad :
+         {LatLng{nan, 2}, LatLng{41, nan}, LatLng{inf, 2}, LatLng{41, -inf}, LatLng{91, 2}, LatLng{41, 1e300}}) {
         v->setCenter(bad, 17);
         EXPECT_EQ(v->center(), before);
     }

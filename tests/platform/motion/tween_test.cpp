@@ -81,9 +81,9 @@ TEST_F(Tweens, DelayWaitsAndTintReachesAFullColour) {
 }
 
 TEST(Easing, EveryCurveStartsAtZeroAndEndsAtOne) {
-    for (Ease e : {Ease::Linear, Ease::QuadIn, Ease::QuadOut, Ease::QuadInOut, Ease::ExpoIn, Ease::ExpoOut,
-                   Ease::ExpoInOut, Ease::ElasticIn, Ease::ElasticOut, Ease::ElasticInOut, Ease::BackIn, Ease::BackOut,
-                   Ease::BackInOut}) {
+    for (Ease e :
+         {Ease::Linear, Ease::QuadIn, Ease::QuadOut, Ease::QuadInOut, Ease::ExpoIn, Ease::ExpoOut, Ease::ExpoInOut,
+          Ease::ElasticIn, Ease::ElasticOut, Ease::ElasticInOut, Ease::BackIn, Ease::BackOut, Ease::BackInOut}) {
         EXPECT_EQ(ease(e, 0), 0);
         EXPECT_EQ(ease(e, 1), 1);
     }

@@ -111,7 +111,8 @@ TEST(CoveredScreens, WhatAFullStageOpaqueCoverHidesIsNotDrawn) {
 }
 
 struct Trail {
-    std::shared_ptr<MapView> view = std::make_shared<MapView>("", "", std::make_shared<TileLoader>(TileLoader::Options{}));
+    std::shared_ptr<MapView> view =
+        std::make_shared<MapView>("", "", std::make_shared<TileLoader>(TileLoader::Options{}));
     std::vector<std::shared_ptr<CountingDot>> dots;
     std::shared_ptr<ImageMarker> runner;
 
@@ -129,7 +130,8 @@ struct Trail {
     void fix(int i) {
         add(i);
         if (runner) view->removeShape(runner);
-        runner = std::make_shared<ImageMarker>(LatLng::make(kLat + i * 0.000005, kLng), std::make_shared<CountingDot>(Qt::yellow, 20));
+        runner = std::make_shared<ImageMarker>(LatLng::make(kLat + i * 0.000005, kLng),
+                                               std::make_shared<CountingDot>(Qt::yellow, 20));
         view->addShape(runner);
     }
     QImage render() { return Renderer::renderToImage(*view, 480, 480, Qt::white); }

@@ -31,7 +31,8 @@ public:
 };
 
 struct Trail {
-    std::shared_ptr<MapView> view = std::make_shared<MapView>("", "", std::make_shared<TileLoader>(TileLoader::Options{}));
+    std::shared_ptr<MapView> view =
+        std::make_shared<MapView>("", "", std::make_shared<TileLoader>(TileLoader::Options{}));
     std::vector<std::shared_ptr<CountingDot>> dots;
 
     Trail() {
@@ -96,8 +97,8 @@ TEST(MapTrailCostTest, TheWorkOfOneFixDoesNotGrowWithTheTrail) {
             trail.view->removeShape(runner);
             runner = trail.add(lat, kLng);
             trail.view->removeShape(distance);
-            distance = std::make_shared<LineOverlay>(std::vector<LatLng>{LatLng::make(kLat, kLng), LatLng::make(lat, kLng)}, 4,
-                                                     Qt::magenta, 1.0);
+            distance = std::make_shared<LineOverlay>(
+                std::vector<LatLng>{LatLng::make(kLat, kLng), LatLng::make(lat, kLng)}, 4, Qt::magenta, 1.0);
             trail.view->addShape(distance);
         };
         for (int i = 0; i < c.crumbs; ++i) step();

@@ -44,7 +44,8 @@ TEST(FileStorage, AFailedLoginStoreWriteLeavesATrace) {
     const QStringList& lines = t.traces().lines;
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.contains("login store"); }))
         << lines.join("\n").toStdString();
-    for (const QString& l : lines) EXPECT_FALSE(l.contains("runner@quorvel.test") || l.contains("pw")) << l.toStdString();
+    for (const QString& l : lines)
+        EXPECT_FALSE(l.contains("runner@quorvel.test") || l.contains("pw")) << l.toStdString();
 }
 
 }  // namespace

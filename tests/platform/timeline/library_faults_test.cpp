@@ -16,7 +16,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir(dir.path()).mkpath("symbols"));
         ASSERT_TRUE(QDir(dir.path()).mkpath("art"));
-        put("art/dot.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="4"/></svg>)");
+        put("art/dot.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="4"/></svg>)");
         put("art/vast.svg",
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="900000000" height="900000000"><rect width="900000000" height="900000000"/></svg>)");
     }
